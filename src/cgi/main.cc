@@ -1,0 +1,7 @@
+// search.cgi: one HTTP request per process.
+
+int main(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  return 0;
+}

@@ -1,0 +1,56 @@
+#ifndef KERV_ENGINE_H_
+#define KERV_ENGINE_H_
+
+// The one SearchEngine of a request: settings, the engine's copies of the
+// request values, output buffers, index data and search state. Every
+// operation takes it explicitly; there is no other per-request state, so a
+// test can build as many engines as it likes (they are large: allocate them
+// on the heap).
+
+#include <cstdint>
+
+#include "cgi/request_params.h"
+#include "config/settings.h"
+#include "field_limits.h"
+#include "index/index_state.h"
+#include "log/log_state.h"
+#include "navigation/navigation_state.h"
+#include "output/output_state.h"
+#include "render/render_state.h"
+#include "search/search_state.h"
+#include "suggest/suggest_state.h"
+#include "text/text_state.h"
+
+namespace kerv {
+
+// Fixed file names of the data directory.
+inline constexpr const char kSettingsFile[] = "settings.kdat";
+inline constexpr const char kTemplateFile[] = "search_template.html";
+inline constexpr const char kPageDataFile[] = "kerv_pagedata.kdat";
+inline constexpr const char kPageTextFile[] = "kerv_pagetext.kdat";
+inline constexpr const char kPageInfoFile[] = "kerv_pageinfo.kdat";
+inline constexpr const char kRecommendedFile[] = "kerv_recommended.kdat";
+inline constexpr const char kWordMapFile[] = "kerv_wordmap.kdat";
+inline constexpr const char kDictionaryFile[] = "kerv_dictionary.kdat";
+inline constexpr const char kSpellingFile[] = "kerv_spelling.kdat";
+
+struct SearchEngine {
+  char dataDir[kDirSize] = ".";
+  char programName[kProgramNameSize] = {};
+  char relDataDir[kDirSize] = ".";
+
+  Settings settings;       // config/
+  RequestValues request;   // copies taken at the start of the run
+  OutputState output;      // output/
+  IndexState index;        // index/
+  QueryState query;        // text/
+  SearchState search;      // search/
+  NavigationState nav;     // navigation/
+  RenderState render;      // render/
+  SuggestState suggest;    // suggest/
+  LogState log;            // log/
+};
+
+}  // namespace kerv
+
+#endif  // KERV_ENGINE_H_
