@@ -50,6 +50,13 @@ static_assert(kScratchSize == kMaxPieceLen + 1, "scratch holds one piece + NUL")
 static_assert(kDisplayQuerySize >= 5 * kMaxQueryLen + 1,
               "every query byte may escape to five");
 
+// Spelling suggestions: the sound-alike key. The letters looked at cover the
+// longest query term, so a term and an index word of the same letters always
+// get the same key.
+inline constexpr std::size_t kMaxSoundAlikeKeyLen = 4;
+inline constexpr std::size_t kSoundAlikeKeySize = kMaxSoundAlikeKeyLen + 1;
+inline constexpr std::size_t kMaxSoundAlikeLetters = kMaxQueryLen;
+
 }  // namespace kerv
 
 #endif  // KERV_FIELD_LIMITS_H_
