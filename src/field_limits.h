@@ -45,10 +45,67 @@ inline constexpr std::size_t kDisplayQuerySize = 5 * kMaxQueryLen + 1;
 inline constexpr int kMaxPerPage = 1000;
 inline constexpr int kMaxResultsShown = 1000;
 
+// Index store. The index files are written by a separate indexer and read
+// without trust: every width below is where a reader stops, whatever the file
+// claims.
+inline constexpr std::size_t kPageDataLineLimit = 7260;   // characters of a page data line
+inline constexpr std::size_t kPageFieldSize = kPageDataLineLimit + 1;  // url, title, description
+inline constexpr std::size_t kPageImageSize = kDirSize + 1 + kPageFieldSize;  // dir + '/' + field
+inline constexpr std::size_t kDictReadBufferSize = 32001;  // dictionary chunk buffer
+inline constexpr std::size_t kDictMaxLineLen = 31999;      // a dictionary line with its LF
+inline constexpr std::size_t kMaxVariantLen = 69;          // longer variants are not stored
+inline constexpr std::size_t kBaseWordBytesPerWord = 71;   // default base word store per word
+inline constexpr std::size_t kVariantBytesPerVariant = 10;  // default variant store per variant
+inline constexpr int kMinDictIdLen = 2;                    // one id byte + the variant byte
+inline constexpr int kMaxDictIdLen = 4;                    // three id bytes + the variant byte
+inline constexpr std::size_t kTokenBufferUsed = 128;       // bytes per page text refill
+inline constexpr std::size_t kTokenBufferSize = kTokenBufferUsed * kMaxDictIdLen;
+inline constexpr std::size_t kIndexErrorSize = 4096;       // one formatted error report
+
+static_assert(kDictMaxLineLen + 2 == kDictReadBufferSize,
+              "a full line, a refill byte and the terminator fit the chunk buffer");
+static_assert(kMaxVariantLen + 1 <= 255, "a variant's length byte holds length + 1");
+
 static_assert(kQuerySize > kMaxQueryLen + 1, "query field holds 2085 chars + NUL");
 static_assert(kScratchSize == kMaxPieceLen + 1, "scratch holds one piece + NUL");
 static_assert(kDisplayQuerySize >= 5 * kMaxQueryLen + 1,
               "every query byte may escape to five");
+
+// Results navigation and result rendering.
+// The URL-encoded working query, terminator included. A byte can take three
+// characters, so a long query is cut before the first one that does not fit.
+inline constexpr std::size_t kEncodedQuerySize = 2135;
+// Working texts of one result block: url, title and description take the
+// page data fields whole (kPageFieldSize), the image kPageImageSize.
+// The result link: the url, a separator, the highlight parameter and the
+// encoded query.
+inline constexpr std::size_t kResultLinkSize =
+    kPageFieldSize + 5 + 18 + kEncodedQuerySize;
+// A shown URL longer than this is never followed by "..." when shortened.
+inline constexpr int kMaxShownUrlLen = 2083;
+// The information line is written as one piece, so it never needs more room
+// than a piece has.
+inline constexpr std::size_t kInfoLineSize = kScratchSize;
+// Page links: numbers shown on each side of the current page.
+inline constexpr int kPageLinkSpread = 10;
+// The date-filter text of an empty publication search ends up inside one
+// formatted piece, so it never needs more room than a piece.
+inline constexpr std::size_t kFilterSummarySize = kScratchSize;
+// A description is shown only from this many characters on.
+inline constexpr std::size_t kMinDescriptionLen = 3;
+
+static_assert(kEncodedQuerySize <= kMaxPieceLen,
+              "an encoded query fits in one formatted piece");
+
+// Query text: normalisation, terms, stemming.
+inline constexpr std::size_t kQueryTextSize = kMaxQueryLen + 1;  // normalised query + NUL
+inline constexpr std::size_t kTermSize = 2086;         // one term buffer: a whole query + NUL
+inline constexpr std::size_t kSkippedListSize = 2137;  // skipped words, formatted for the summary
+inline constexpr std::size_t kMaxStemLen = 2084;       // a longer stem leaves the word as it was
+inline constexpr int kNumStemmingAlgos = 16;
+
+static_assert(kTermSize >= kQueryTextSize, "a term may be the whole normalised query");
+static_assert(kMaxStemLen + 2 <= kTermSize, "a stem and its trailing '*' fit a term buffer");
 
 // Spelling suggestions: the sound-alike key. The letters looked at cover the
 // longest query term, so a term and an index word of the same letters always
@@ -56,6 +113,52 @@ static_assert(kDisplayQuerySize >= 5 * kMaxQueryLen + 1,
 inline constexpr std::size_t kMaxSoundAlikeKeyLen = 4;
 inline constexpr std::size_t kSoundAlikeKeySize = kMaxSoundAlikeKeyLen + 1;
 inline constexpr std::size_t kMaxSoundAlikeLetters = kMaxQueryLen;
+
+// Request entry and settings.
+// A settings file that declares more categories or meta fields than this is
+// refused as invalid: the counts size per-request tables and loops, and a
+// damaged count must not make a request allocate or loop without bound.
+inline constexpr int kMaxCategories = 65536;
+inline constexpr int kMaxMetaFields = 1024;
+// Multi-valued meta selections are stored as one signed byte each, after a
+// count byte: at most 127 values, each from -1 to 127.
+inline constexpr int kMaxMultiValues = 127;
+// Directory texts are built in a larger buffer first so that a result that
+// does not fit its field is noticed instead of silently cut.
+inline constexpr std::size_t kPathBuildSize = 4 * kDirSize;
+
+// Context snippets and highlighting.
+// A highlighter token holds at most 70 bytes; the rest of a longer run
+// without a break is dropped.
+inline constexpr std::size_t kMaxTextTokenLen = 70;
+inline constexpr std::size_t kTextTokenSize = kMaxTextTokenLen + 1;
+// The highlighter works in buffers of 40 times the text's length: a marked
+// one-byte word written as a reference ("&#45;") with its span needs 36.
+inline constexpr std::size_t kHighlightGrowth = 40;
+// The text of one marked phrase; an attempt that would need more fails.
+inline constexpr std::size_t kPhraseMatchSize = 2086;
+// One rebuilt context window with its marks, terminator included.
+inline constexpr std::size_t kWindowTextSize = 2048;
+// A window never holds more tokens than its text has bytes: every word adds
+// at least one, so more slots could not be shown anyway.
+inline constexpr int kMaxWindowTokens = 2048;
+
+// Suggestions.
+inline constexpr std::size_t kRecommendedKeywordSize = 104;  // 103 characters + NUL
+// The suggested query goes back into kerv_query, which holds 2,085
+// characters; a replacement that does not fit is left out.
+inline constexpr std::size_t kSuggestedQuerySize = kQueryTextSize;
+// The suggested query URL-encoded for its link (three bytes per byte).
+inline constexpr std::size_t kSuggestedLinkQuerySize = 3 * kMaxQueryLen + 1;
+// A word compared with a query term after normalisation (a base word can be
+// as long as a dictionary line).
+inline constexpr std::size_t kSpellingWordSize = kDictMaxLineLen + 1;
+// The link of one recommendation: the URL, the highlight parameter with the
+// encoded query, a fragment moved behind it and the PDF search text.
+inline constexpr std::size_t kRecommendedLinkSize =
+    kPageFieldSize + 5 + 18 + kEncodedQuerySize + 2 * 6 + kQueryTextSize + 16;
+
+static_assert(kTextTokenSize > 7, "a character reference token fits a token buffer");
 
 }  // namespace kerv
 

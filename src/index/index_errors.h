@@ -1,0 +1,29 @@
+#ifndef KERV_INDEX_INDEX_ERRORS_H_
+#define KERV_INDEX_INDEX_ERRORS_H_
+
+// Error reports of the index store. They go straight to the output, never
+// into the template buffers, so in HTML mode they stand before the page.
+
+#include "engine.h"
+
+namespace kerv {
+
+// The text shown when an index file is missing or unreadable.
+inline constexpr char kMissingIndexFilesText[] =
+    "Can not find one or more of the Kerv index files.<br />Please make sure the generated "
+    "index files are uploaded to the same path as this search script.<br />Also check file "
+    "permissions have been set to allow reading.<br />\n";
+
+// Prints a formatted report; in XML mode it is enclosed in "<kerv-error>" and
+// "</kerv-error>\n". A report longer than kIndexErrorSize - 1 is cut.
+void ReportIndexError(SearchEngine& engine, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// Prints "Unable to open <name><br /><system text><br />Check file
+// permissions and that file exists" as an error report, with the system's
+// text for the current errno.
+void ReportCannotOpen(SearchEngine& engine, const char* name);
+
+}  // namespace kerv
+
+#endif  // KERV_INDEX_INDEX_ERRORS_H_

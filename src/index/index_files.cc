@@ -1,0 +1,140 @@
+#include "index/index_files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "index/dictionary.h"
+#include "index/index_errors.h"
+#include "index/page_info.h"
+#include "index/page_text.h"
+#include "index/page_text_format.h"
+#include "output/writers.h"
+
+namespace kerv {
+namespace {
+
+inline constexpr char kInvalidSettingsText[] =
+    "Unable to load settings.kdat file.<br />The file appears to be invalid and may have been "
+    "corrupted.";
+
+std::FILE* OpenDataFile(const SearchEngine& engine, const char* name, const char* mode) {
+  char path[kDirSize + 64];
+  std::snprintf(path, sizeof path, "%s/%s", engine.dataDir, name);
+  return std::fopen(path, mode);
+}
+
+void CloseFile(std::FILE** file) {
+  if (*file != nullptr) std::fclose(*file);
+  *file = nullptr;
+}
+
+// The page text file with its placeholder test. False ends the request.
+bool OpenPageText(SearchEngine& engine) {
+  IndexState& ix = engine.index;
+  // Token ids need at least one byte besides the variant number; a smaller
+  // width cannot describe any page text.
+  if (!IsValidDictIdLen(engine.settings.DictIDLen)) {
+    ReportIndexError(engine, "%s", kInvalidSettingsText);
+    return false;
+  }
+  ix.pageText = OpenDataFile(engine, kPageTextFile, "rb");
+  if (ix.pageText == nullptr) {
+    char reason[256];
+    std::snprintf(reason, sizeof reason, "%s", std::strerror(errno));
+    ReportIndexError(engine,
+                     "Unable to open kerv_pagetext.kdat<br />%s<br />Check file permissions and "
+                     "that file exists",
+                     reason);
+    return false;
+  }
+  uint8_t probe[kPlaceholderProbeSize];
+  std::size_t got = std::fread(probe, 1, sizeof probe, ix.pageText);
+  if (IsPageTextPlaceholder(probe, got)) {
+    ReportIndexError(engine,
+                     "<b>Kerv config error:</b> The \"kerv_page.kdat\" file is not properly "
+                     "created for the search settings specified in \"setting.php\"<br />"
+                     "Please check that you have re-indexed your site and the search settings "
+                     "selected in the configuration window, and try again.");
+    CloseFile(&ix.pageText);
+    return false;
+  }
+  return true;
+}
+
+bool OpenWordMap(SearchEngine& engine) {
+  IndexState& ix = engine.index;
+  ix.wordMap = OpenDataFile(engine, kWordMapFile, "rb");
+  if (ix.wordMap == nullptr) {
+    ReportIndexError(engine, "%s", kMissingIndexFilesText);
+    return false;
+  }
+  struct stat st;
+  ix.wordMapSize = fstat(fileno(ix.wordMap), &st) == 0 && st.st_size > 0
+                       ? static_cast<uint64_t>(st.st_size)
+                       : 0;
+  return true;
+}
+
+bool OpenInOrder(SearchEngine& engine) {
+  IndexState& ix = engine.index;
+  const Settings& s = engine.settings;
+
+  ix.pageData = OpenDataFile(engine, kPageDataFile, "r");
+  if (ix.pageData == nullptr) {
+    ReportCannotOpen(engine, kPageDataFile);
+    return false;
+  }
+  // STEP: recommended list (LoadRecommendedList)
+  if (LoadPageInfo(engine) != 0) {
+    ReportCannotOpen(engine, kPageInfoFile);
+    return false;
+  }
+  if ((s.DisplayContext == 1 || s.AllowExactPhrase == 1) && !OpenPageText(engine)) return false;
+  if (!OpenWordMap(engine)) return false;
+  if (LoadDictionary(engine) != 0) {
+    ReportIndexError(engine, "Failed to load dictionary file.<br />\n");
+    return false;
+  }
+  ResetTextTokens(engine);
+  ix.tokenBufferReady = true;
+  // STEP: stemmer (CreateStemmer)
+  return true;
+}
+
+}  // namespace
+
+bool OpenIndexFiles(SearchEngine& engine) {
+  if (OpenInOrder(engine)) return true;
+  CloseIndexFiles(engine);
+  return false;
+}
+
+int SeekIndexFile(SearchEngine& engine, std::FILE* file, uint64_t offset) {
+  if (file == nullptr || offset > static_cast<uint64_t>(INT64_MAX) ||
+      fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) {
+    Print(engine, "%s", kSeekErrorText);
+    return 1;
+  }
+  return 0;
+}
+
+void CloseWordMap(SearchEngine& engine) {
+  CloseFile(&engine.index.wordMap);
+  engine.index.wordMapSize = 0;
+}
+
+void CloseIndexFiles(SearchEngine& engine) {
+  IndexState& ix = engine.index;
+  CloseFile(&ix.pageData);
+  CloseFile(&ix.pageText);
+  CloseWordMap(engine);
+  FreePageInfo(engine);
+  FreeDictionary(engine);
+  ResetTextTokens(engine);
+  ix.tokenBufferReady = false;
+}
+
+}  // namespace kerv

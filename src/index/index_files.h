@@ -1,0 +1,40 @@
+#ifndef KERV_INDEX_INDEX_FILES_H_
+#define KERV_INDEX_INDEX_FILES_H_
+
+// Opening the index files of a search, in their fixed order, and releasing
+// them at the end of the run.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "engine.h"
+
+namespace kerv {
+
+inline constexpr char kSeekErrorText[] =
+    "Error seeking in file. This may be due to an incompatible CGI build for your operating "
+    "system. Please contact Brindlex for help.";
+
+// Opens, in this order: the page data file (kept open for ReadPageData), the
+// recommended list when Recommended is 1, the page information
+// (LoadPageInfo), the page text file when DisplayContext or AllowExactPhrase
+// is 1 (with the placeholder test), the word map, the dictionary
+// (LoadDictionary), the page text token buffer, and the stemmer. Returns true
+// when the search can go on. On false the failure has been reported, every
+// index resource is released, and the request ends without a results page.
+bool OpenIndexFiles(SearchEngine& engine);
+
+// Positions an index file at `offset` from its start. Returns 0 on success;
+// otherwise prints kSeekErrorText (unwrapped) and returns nonzero.
+int SeekIndexFile(SearchEngine& engine, std::FILE* file, uint64_t offset);
+
+// Closes the word map once the last query term has been looked up.
+void CloseWordMap(SearchEngine& engine);
+
+// Releases everything OpenIndexFiles opened or loaded. Safe to call more
+// than once and on an engine whose files were never opened.
+void CloseIndexFiles(SearchEngine& engine);
+
+}  // namespace kerv
+
+#endif  // KERV_INDEX_INDEX_FILES_H_
