@@ -1,0 +1,134 @@
+#include "navigation/back_link.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "navigation/lang_text.h"
+#include "navigation/query_string.h"
+#include "output/writers.h"
+
+namespace kerv {
+namespace {
+
+constexpr int kBackSection = 17;
+
+// Month numbers as the publication filters count them, from 0.
+constexpr const char* kMonthLabels[12] = {
+    "Month: January", "Month: February", "Month: March",
+    "Month: April",   "Month: May",      "Month: June",
+    "Month: July",    "Month: August",   "Month: September",
+    "Month: October", "Month: November", "Month: December"};
+
+// The text after the first '=' of a piece, or nullptr when there is none or
+// the '=' ends the piece.
+const char* ValueOf(const char* piece) {
+  const char* eq = std::strchr(piece, '=');
+  if (eq == nullptr || eq[1] == '\0') return nullptr;
+  return eq + 1;
+}
+
+void SetText(char* out, std::size_t size, const char* label, const char* value) {
+  std::snprintf(out, size, "%s%s", label, value);
+}
+
+const char* MonthText(const char* value) {
+  for (int m = 0; m < 12; ++m) {
+    char number[12];
+    std::snprintf(number, sizeof(number), "%d", m);
+    if (std::strcmp(value, number) == 0) return kMonthLabels[m];
+  }
+  return nullptr;
+}
+
+// Appends `text` and a space to `out` (of `size` bytes, holding `*len`),
+// cutting what does not fit.
+void AppendWord(char* out, std::size_t size, std::size_t* len, const char* text) {
+  if (text[0] == '\0') return;
+  for (const char* p : {text, " "}) {
+    std::size_t n = std::strlen(p);
+    std::size_t room = size - 1 - *len;
+    if (n > room) n = room;
+    std::memcpy(out + *len, p, n);
+    *len += n;
+    out[*len] = '\0';
+  }
+}
+
+}  // namespace
+
+void WriteBackLink(SearchEngine& engine) {
+  const char* meta = MetaParams(engine);
+  if (std::strstr(meta, "PDF_TYPE=") == nullptr) return;
+  AppendSection(engine, kBackSection, "<div class=\"back\">\n");
+  const RequestValues& r = engine.request;
+  if (std::strstr(meta, "PDF_TYPE=Single") != nullptr &&
+      !engine.nav.backLinkShown) {
+    // The single-page filter and its dates are replaced by PDF_TYPE=Full
+    // and the dates the user came from.
+    char dates[3 * 32] = {};
+    std::size_t used = 0;
+    const struct {
+      const char* name;
+      int32_t value;
+    } parts[3] = {{"MONTH", r.orgMonth}, {"DAY", r.orgDay}, {"YEAR", r.orgYear}};
+    for (const auto& part : parts) {
+      if (part.value == 0) continue;
+      int n = std::snprintf(dates + used, sizeof(dates) - used, "&amp;%s=%d",
+                            part.name, part.value);
+      if (n > 0) used += static_cast<std::size_t>(n);
+    }
+    AppendSection(engine, kBackSection,
+                  "<a href=\"%s%skerv_query=%s&amp;kerv_per_page=%d%s"
+                  "&amp;kerv_and=%d&amp;kerv_sort=%d&amp;kerv_xml=%d"
+                  "&amp;PDF_TYPE=Full%s&amp;UseEmbeddedWordMap=%d\"><p>%s</p></a>\n",
+                  LinkBase(engine), QuerySeparator(engine),
+                  engine.nav.encodedQuery, r.perPage, CatParams(engine),
+                  r.andMode, r.sortOrder, r.xml, dates, r.useEmbeddedWordMap,
+                  LangText(engine, STR_BACK_LINK));
+    engine.nav.backLinkShown = true;
+  }
+  AppendSection(engine, kBackSection, "</div> \n");
+}
+
+void FilterSummary(const SearchEngine& engine, char* out, std::size_t out_size) {
+  if (out_size == 0) return;
+  out[0] = '\0';
+  const char* meta = MetaParams(engine);
+  std::size_t len = std::strlen(meta);
+  char* s = static_cast<char*>(std::malloc(len + 1));
+  if (s == nullptr) return;
+  std::memcpy(s, meta, len + 1);
+
+  char year[kFilterSummarySize] = {};
+  char month[kFilterSummarySize] = {};
+  char day[kFilterSummarySize] = {};
+  // Pieces are taken from the end, so for a name given twice the first
+  // piece is the one that stays.
+  while (char* amp = std::strrchr(s, '&')) {
+    const char* piece = amp;
+    if (std::strstr(piece, "YEAR") != nullptr) {
+      if (const char* v = ValueOf(piece)) SetText(year, sizeof(year), "Year: ", v);
+    } else if (std::strstr(piece, "DAY") != nullptr) {
+      if (const char* v = ValueOf(piece)) SetText(day, sizeof(day), "Day: ", v);
+    }
+    if (std::strstr(piece, "MONTH") != nullptr) {
+      if (const char* v = ValueOf(piece)) {
+        const char* label = MonthText(v);
+        SetText(month, sizeof(month), "", label != nullptr ? label : v);
+      }
+    }
+    *amp = '\0';
+  }
+  std::free(s);
+
+  char words[kFilterSummarySize];
+  std::size_t used = 0;
+  words[0] = '\0';
+  AppendWord(words, sizeof(words), &used, year);
+  AppendWord(words, sizeof(words), &used, month);
+  AppendWord(words, sizeof(words), &used, day);
+  if (used > 0) std::snprintf(out, out_size, "(Filters applied: %s)", words);
+}
+
+}  // namespace kerv

@@ -1,0 +1,60 @@
+#include "navigation/category_summary.h"
+
+#include "navigation/categories.h"
+#include "navigation/lang_text.h"
+#include "navigation/query_string.h"
+#include "output/writers.h"
+
+namespace kerv {
+namespace {
+
+constexpr int kCatSummarySection = 16;
+
+}  // namespace
+
+void WriteCategorySummary(SearchEngine& engine) {
+  Settings& s = engine.settings;
+  const SearchState& search = engine.search;
+  if (s.UseCats != 1 || s.DisplayCatSummary != 1 ||
+      !search.anyCategoryCounted || search.categoryCounts == nullptr) {
+    return;
+  }
+  const uint32_t total = search.totalMatches;
+  const bool html = !XmlMode(engine);
+  if (html) {
+    for (int32_t c = 0; c < s.NumCats; ++c) {
+      if (search.categoryCounts[c] == total) {
+        // One category holds every match: the summary would tell nothing.
+        s.DisplayCatSummary = 0;
+        return;
+      }
+    }
+    AppendSection(engine, kCatSummarySection,
+                  "<div class=\"cat_summary\"><br />%s<ul>",
+                  LangText(engine, STR_CAT_SUMMARY));
+  }
+  const RequestValues& r = engine.request;
+  for (int32_t c = 0; c < s.NumCats; ++c) {
+    uint32_t count = search.categoryCounts[c];
+    if (count == 0 || count >= total) continue;
+    const char* name = CategoryName(engine, c);
+    if (r.xml == 1) {
+      Print(engine, "<kerv-categorySummary>\n");
+      Print(engine, "<kerv-categoryName>%s</kerv-categoryName>\n", name);
+      Print(engine, "<kerv-categoryCount>%u</kerv-categoryCount>\n", count);
+      Print(engine, "</kerv-categorySummary>\n");
+    } else {
+      AppendSection(engine, kCatSummarySection,
+                    "<li><a href=\"%s%skerv_query=%s%s&amp;kerv_cat=%d"
+                    "&amp;kerv_per_page=%d&amp;kerv_xml=%d&amp;kerv_and=%d"
+                    "&amp;kerv_sort=%d&amp;UseEmbeddedWordMap=%d\">%s</a>",
+                    LinkBase(engine), QuerySeparator(engine),
+                    engine.nav.encodedQuery, MetaParams(engine), c, r.perPage,
+                    r.xml, r.andMode, r.sortOrder, r.useEmbeddedWordMap, name);
+      AppendSection(engine, kCatSummarySection, " (%u)</li>", count);
+    }
+  }
+  if (html) AppendSection(engine, kCatSummarySection, "</ul></div>");
+}
+
+}  // namespace kerv
