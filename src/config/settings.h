@@ -89,21 +89,33 @@ struct Settings {
 #define KERV_INT_KEY(name, def) int32_t name = def;
 #define KERV_TEXT_KEY(name, width, def) char name[width] = def;
 #define KERV_WORD_KEY(name, width, def) char name[width] = def;
+#define KERV_CLEARED_TEXT_KEY(name, width, def) char name[width] = def;
 #include "config/settings_keys.inc"
 #undef KERV_INT_KEY
 #undef KERV_TEXT_KEY
 #undef KERV_WORD_KEY
+#undef KERV_CLEARED_TEXT_KEY
 
   char* texts[kNumLanguageTexts] = {};  // owned; null until loaded
-  char** catNames = nullptr;            // NumCats owned names
+  // NumCats owned names; a name the file does not give is "". After a
+  // load numCatNames equals NumCats (when NumCats is above 0).
+  char** catNames = nullptr;
   int32_t numCatNames = 0;              // entries allocated in catNames
-  MetaField* metaFields = nullptr;      // NumMetaFields records
+  // NumMetaFields records, zero-filled where the block ended early.
+  MetaField* metaFields = nullptr;
   int32_t numMetaFieldRecords = 0;      // records allocated in metaFields
   char** accentChars = nullptr;         // accent lists, when MapAccents is 1
-  char** normalChars = nullptr;
+  char** normalChars = nullptr;         // same count; "" where not given
   int32_t numAccents = 0;
   char querySeparator[8] = "?";         // "&amp;" when LinkBackURL has a '?'
+  // target="LinkTarget" when UseLinkTarget is 1, else ""; set at the start
+  // of each run.
+  char linkTargetAttr[kLinkTargetAttrSize] = {};
 };
+
+// Releases everything a load allocated (texts, names, records, accent
+// lists); the key fields keep their values.
+void FreeSettings(Settings& settings);
 
 }  // namespace kerv
 

@@ -1,0 +1,57 @@
+#include "cgi/request_driver.h"
+
+#include "cgi/program_paths.h"
+#include "cgi/request_reader.h"
+#include "config/prepare_engine.h"
+#include "output/engine_run.h"
+#include "output/page_frame.h"
+#include "output/writers.h"
+
+namespace kerv {
+namespace {
+
+void WriteRefusal(SearchEngine& engine, PathResult result) {
+  WriteHtmlHeader(engine);
+  if (result == PathResult::kMissingBookcode) {
+    Print(engine, "Error: The request names no collection (bookcode is missing).");
+  } else {
+    Print(engine,
+          "Error: The collection path of the request is not valid (root and "
+          "bookcode must name folders below the web site).");
+  }
+}
+
+}  // namespace
+
+int RunRequest(SearchEngine& engine, RequestParams& params,
+               const char* program_path, const CgiRequest& request,
+               const char* remote_addr) {
+  FormData* form = DecodeForm(request);
+  if (form == nullptr) {
+    WriteHtmlHeader(engine);
+    Print(engine, "<H3>%s</H3>%c", FormResultMessage(LastFormResult()), '\n');
+    return 1;
+  }
+  PathResult paths = SetProgramPaths(program_path, form, &params);
+  if (paths != PathResult::kOk) {
+    // Refused before any file is opened: no search, but a clear answer.
+    WriteRefusal(engine, paths);
+    FreeForm(form);
+    return 0;
+  }
+  const bool loaded = PrepareEngine(engine, params);
+  ReadRequestValues(form, remote_addr, &params);
+  SelectionResult selections = ReadSelections(form, engine.settings, &params);
+  if (selections != SelectionResult::kOk) {
+    WriteHtmlHeader(engine);
+    Print(engine, "Error: Memory Allocation Error");
+  } else if (loaded) {
+    RunEngine(engine, params);
+  }
+  FreeSelections(&params);
+  FreeForm(form);
+  ReleaseEngine(engine);
+  return 0;
+}
+
+}  // namespace kerv

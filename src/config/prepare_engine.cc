@@ -1,0 +1,90 @@
+#include "config/prepare_engine.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "config/settings_reader.h"
+#include "output/html_text.h"
+#include "output/output_buffers.h"
+#include "output/search_form.h"
+#include "output/page_frame.h"
+#include "output/writers.h"
+
+namespace kerv {
+namespace {
+
+void CopyField(char* dst, std::size_t size, const char* src) {
+  std::size_t n = strnlen(src, size - 1);
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
+// Messages go straight to the output under an HTML header, also for XML
+// requests: the XML switch is not decided yet.
+void ReportSettingsFailure(SearchEngine& engine, int code, int saved_errno,
+                           bool missing_text) {
+  WriteHtmlHeader(engine);
+  if (missing_text) {
+    Print(engine,
+          "Error: Missing text in the settings.kdat file. Check that your KLANG "
+          "file is valid if you have modified it.<br />\n");
+  }
+  switch (code) {
+    case kSettingsCannotOpen: {
+      // The data directory can come from the request: escape it.
+      char dir[5 * kDirSize + 1];
+      HtmlEscapeText(engine.dataDir, dir, sizeof dir);
+      Print(engine,
+            "Unable to open settings.kdat or file is invalid.<br />%s %s<br />"
+            "Check file permissions and that file exists",
+            std::strerror(saved_errno), dir);
+      break;
+    }
+    case kSettingsNoMemory:
+      Print(engine,
+            "Unable to load settings.kdat file due to lack of memory.<br />"
+            "Check that the file is valid and not corrupted and that server "
+            "load is normal.");
+      break;
+    default:
+      Print(engine,
+            "Unable to load settings.kdat file.<br />The file appears to be "
+            "invalid and may have been corrupted.");
+      break;
+  }
+}
+
+}  // namespace
+
+bool PrepareEngine(SearchEngine& engine, const RequestParams& params) {
+  CopyField(engine.dataDir, sizeof engine.dataDir, params.dataDir);
+  CopyField(engine.programName, sizeof engine.programName, params.programName);
+  CopyField(engine.relDataDir, sizeof engine.relDataDir, params.relDataDir);
+  Settings& s = engine.settings;
+  CopyField(s.LinkBackURL, sizeof s.LinkBackURL, engine.programName);
+  std::strcpy(s.querySeparator, "?");
+
+  if (!CreateOutputBuffers(engine)) return false;
+  FreeSettings(s);  // the language table starts with 46 empty entries
+
+  char path[kDirSize + sizeof(kSettingsFile) + 1];
+  std::snprintf(path, sizeof path, "%s/%s", engine.dataDir, kSettingsFile);
+  errno = 0;
+  int code = ReadSettingsFile(s, path);
+  int saved_errno = errno;
+  const bool missing_text = code == kSettingsLoaded && !AllLanguageTextsPresent(s);
+  if (missing_text) code = kSettingsInvalid;
+  if (code != kSettingsLoaded) {
+    ReportSettingsFailure(engine, code, saved_errno, missing_text);
+    return false;
+  }
+  WriteFormFrame(engine);
+  return true;
+}
+
+void ReleaseEngine(SearchEngine& engine) {
+  FreeOutputBuffers(engine);
+  FreeSettings(engine.settings);
+}
+
+}  // namespace kerv

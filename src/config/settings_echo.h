@@ -1,0 +1,18 @@
+#ifndef KERV_CONFIG_SETTINGS_ECHO_H_
+#define KERV_CONFIG_SETTINGS_ECHO_H_
+
+// The settings echo of the XML channel: what a master node tells the nodes
+// that merge its results about how it searches.
+
+#include "engine.h"
+
+namespace kerv {
+
+// Prints one <kerv-setting> element per echoed setting, the category names
+// when UseCats is 1, and the accent lists when they exist. Values are
+// written as stored, unescaped.
+void WriteSettingsEcho(SearchEngine& engine);
+
+}  // namespace kerv
+
+#endif  // KERV_CONFIG_SETTINGS_ECHO_H_

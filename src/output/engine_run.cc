@@ -1,0 +1,173 @@
+#include "output/engine_run.h"
+
+#include <cstring>
+
+#include "output/html_text.h"
+#include "output/page_frame.h"
+#include "output/search_clock.h"
+#include "output/search_form.h"
+#include "output/template_step.h"
+#include "output/writers.h"
+
+namespace kerv {
+namespace {
+
+// Copies at most size - 1 bytes and terminates.
+void CopyField(char* dst, std::size_t size, const char* src) {
+  std::size_t n = strnlen(src, size - 1);
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
+void PrepareLinkTarget(SearchEngine& engine) {
+  Settings& s = engine.settings;
+  s.linkTargetAttr[0] = '\0';
+  if (s.UseLinkTarget == 1) {
+    std::snprintf(s.linkTargetAttr, sizeof s.linkTargetAttr, "target=\"%s\"",
+                  s.LinkTarget);
+  }
+}
+
+// Step 7: an empty query. Returns kContinue when the meta fields alone are
+// searched.
+RunStatus HandleEmptyQuery(SearchEngine& engine) {
+  const Settings& s = engine.settings;
+  const RequestValues& r = engine.request;
+  if (s.UseMetaFields != 0 && r.hasQuery == 1) {
+    engine.search.browseByMeta = true;
+    return RunStatus::kContinue;
+  }
+  if (s.UseMetaFields == 0 && r.hasQuery == 1) {
+    AppendSection(engine, 9, "<div class=\"summary\">%s</div>\n",
+                  s.texts[STR_NO_QUERY]);
+  }
+  if (s.KervInfo == 1) WritePoweredBy(engine);
+  return RunStatus::kEndAfterTemplate;
+}
+
+// Step 8: only the first 1,000 results can be paged to. The product is
+// taken as an unsigned 32-bit number, so page 0 or below is refused too.
+RunStatus CheckPageRange(SearchEngine& engine) {
+  const RequestValues& r = engine.request;
+  uint32_t first = (static_cast<uint32_t>(r.page) - 1u) *
+                   static_cast<uint32_t>(r.perPage);
+  if (first < static_cast<uint32_t>(kMaxResultsShown)) return RunStatus::kContinue;
+  const char* text = engine.settings.texts[STR_MAX_RESULTS];
+  if (r.xml != 0) {
+    Print(engine, "<kerv-error>%s</kerv-error>", text);
+  } else {
+    AppendResults(engine, "%s<br />", text);
+  }
+  return RunStatus::kEndAfterTemplate;
+}
+
+// Step 9: the UTF-8 case data.
+RunStatus CheckCaseData(SearchEngine& engine) {
+  if (engine.settings.UseUTF8 != 1) return RunStatus::kContinue;
+  bool loaded = true;
+  // STEP: UTF-8 case data (LoadCaseTable)
+  if (loaded) return RunStatus::kContinue;
+  Print(engine, "Error loading in UTF8 data.\n");
+  return RunStatus::kEndAfterTemplate;
+}
+
+// Step 10: the search and its result pages. Each step of another subsystem
+// plugs in at its placeholder.
+RunStatus RunSearch(SearchEngine& engine) {
+  (void)engine;
+  // STEP: open index files (OpenIndexFiles)
+  // STEP: normalise and split the query (NormaliseQuery, TokeniseQuery)
+  // STEP: search heading (WriteHeading)
+  // STEP: term preparation (PrepareTerms)
+  // STEP: encoded query (UrlEncodeQuery)
+  // STEP: recommended links (ShowRecommendation)
+  // STEP: term lookup and scoring (LookUpTerms)
+  // STEP: skipped words (WriteSkippedSummary)
+  // STEP: filtering, cut-off and sorting (SelectResults)
+  // STEP: meta link pieces (BuildMetaParams)
+  // STEP: OpenSearch totals in XML mode (WriteOpenSearchTotals)
+  // STEP: back link and summary in HTML mode (WriteBackLink, WriteSummary)
+  // STEP: suggestion links (WriteSearchSuggestions)
+  // STEP: category summary (WriteCategorySummary)
+  // STEP: spelling suggestion (SuggestSpelling)
+  // STEP: page count and sort toggle (WritePagesCount, WriteSortLinks)
+  // STEP: result blocks (WriteResultBlocks)
+  // STEP: page links (WritePageLinks)
+  return RunStatus::kContinue;
+}
+
+// Steps 2 to 13; the template step and the release follow in RunEngine.
+RunStatus RunSteps(SearchEngine& engine) {
+  WriteCgiHeader(engine);
+  engine.output.clockStart = ReadClock();
+  PrepareLinkTarget(engine);
+
+  if (engine.request.xml != 0) {
+    WriteXmlEnvelopeHead(engine);
+  } else {
+    WriteVersionComment(engine);
+  }
+  HtmlEscapeText(engine.request.query, engine.output.displayQuery,
+                 sizeof engine.output.displayQuery);
+  WriteSearchForm(engine);
+
+  if (engine.request.query[0] == '\0') {
+    if (RunStatus s = HandleEmptyQuery(engine); s != RunStatus::kContinue) {
+      return s;
+    }
+  }
+  if (RunStatus s = CheckPageRange(engine); s != RunStatus::kContinue) return s;
+  if (RunStatus s = CheckCaseData(engine); s != RunStatus::kContinue) return s;
+  if (RunStatus s = RunSearch(engine); s != RunStatus::kContinue) return s;
+
+  if (engine.settings.KervInfo == 1) WritePoweredBy(engine);
+  if (engine.request.xml == 0) AppendResults(engine, "</div>\n");
+  WriteSearchTime(engine);
+  // STEP: search log line (WriteLogLine)
+  return RunStatus::kContinue;
+}
+
+}  // namespace
+
+void HandOverRequest(SearchEngine& engine, const RequestParams& params) {
+  RequestValues& r = engine.request;
+  const Settings& s = engine.settings;
+  // Values other than 0 and 1 are read as 1: any non-zero switch asks for
+  // XML, any non-zero match mode for all words.
+  r.xml = params.xml == kAbsentValue ? (s.UseXML == 1 ? 1 : 0)
+                                     : (params.xml != 0 ? 1 : 0);
+  CopyField(r.remoteAddr, sizeof r.remoteAddr, params.remoteAddr);
+  r.hasQuery = params.hasQuery != 0 ? 1 : 0;
+  CopyField(r.query, kMaxQueryLen + 1, params.query);
+  // Page arithmetic needs at least one result per page: a smaller value
+  // means the default of ten.
+  r.perPage = params.perPage < 1 ? 10
+              : params.perPage > kMaxPerPage ? kMaxPerPage
+                                             : params.perPage;
+  r.useEmbeddedWordMap = params.useEmbeddedWordMap;
+  r.orgMonth = params.orgMonth;
+  r.orgDay = params.orgDay;
+  r.orgYear = params.orgYear;
+  r.pageDefaulted = params.pageDefaulted;
+  r.page = params.page;
+  r.masterNode = params.masterNode;
+  r.sortOrder = params.sortOrder;
+  r.andMode = params.andMode == kAbsentValue ? (s.DefaultToAnd == 1 ? 1 : 0)
+                                             : (params.andMode != 0 ? 1 : 0);
+  r.cats = params.cats;
+  r.numSelectedCats = params.numSelectedCats;
+  r.metaValues = params.metaValues;
+  r.numMetaValues = params.numMetaValues;
+  CopyField(engine.output.contentType, sizeof engine.output.contentType,
+            r.xml != 0 ? "text/xml" : "text/html");
+}
+
+void RunEngine(SearchEngine& engine, const RequestParams& params) {
+  HandOverRequest(engine, params);
+  RunStatus status = RunSteps(engine);
+  if (status != RunStatus::kEndNow) RunTemplateStep(engine);
+  // STEP: release the search data (ReleaseSearch)
+  // STEP: close the index files (CloseIndexFiles)
+}
+
+}  // namespace kerv

@@ -1,0 +1,58 @@
+#ifndef KERV_OUTPUT_ENGINE_RUN_H_
+#define KERV_OUTPUT_ENGINE_RUN_H_
+
+// The engine run: one search request from the CGI header to the last byte of
+// the page. The steps, in order:
+//
+//   hand-over of the request values, CGI header, clock start, XML envelope
+//   head or version comment, display query, search form, the early ends
+//   (empty query, page out of range, UTF-8 case data), then the search and
+//   its result pages (index files, query, heading, terms, recommended links,
+//   lookup and scoring, selection, summaries, suggestions, page count and
+//   sorting, result blocks, page links), powered-by line, search time, log
+//   line, and finally the template step.
+//
+// Every step after the early ends is a function of its own subsystem. A step
+// that can fail returns a RunStatus and is called as
+//
+//   if (RunStatus s = Step(engine); s != RunStatus::kContinue) return s;
+//
+// inside the run's step sequence (engine_run.cc); RunEngine then runs the
+// template step or not, as the status says, and releases the run's data.
+
+#include "cgi/request_params.h"
+#include "engine.h"
+
+namespace kerv {
+
+// How the run goes on after a step.
+enum class RunStatus {
+  // Go on with the next step.
+  kContinue,
+  // End the run, but still run the template step: the HTML page shows the
+  // form and whatever was written so far; an XML document is closed. Used by
+  // the early ends and by most index and search errors (their report has
+  // already been printed).
+  kEndAfterTemplate,
+  // End the run at once, without the template step: the response is the
+  // CGI header and what was printed so far (for errors after which no page
+  // can be assembled).
+  kEndNow,
+};
+
+// Runs the engine for one request. `params` is borrowed for the duration of
+// the call; the engine copies its values and keeps pointers to `cats` and
+// `metaValues`, which the caller frees after the call. The settings must have
+// been loaded (PrepareEngine succeeded). Everything goes to
+// engine.output.out; the caller flushes it.
+void RunEngine(SearchEngine& engine, const RequestParams& params);
+
+// The hand-over (first step of the run, exposed for tests): copies the
+// request values into engine.request and decides the XML switch, the
+// content type, the results-per-page value and the match mode. Does not
+// write anything.
+void HandOverRequest(SearchEngine& engine, const RequestParams& params);
+
+}  // namespace kerv
+
+#endif  // KERV_OUTPUT_ENGINE_RUN_H_

@@ -1,0 +1,254 @@
+#include "output/search_form.h"
+
+#include <cstdlib>
+
+#include "output/html_text.h"
+#include "output/writers.h"
+
+namespace kerv {
+namespace {
+
+// Sections of the form pieces.
+constexpr int kFormStart = 0;
+constexpr int kFormEnd = 1;
+constexpr int kSearchBox = 2;
+constexpr int kSearchButton = 3;
+constexpr int kResultsPerPage = 4;
+constexpr int kMatchOptions = 5;
+constexpr int kCategories = 6;
+constexpr int kMetaOptions = 7;
+
+constexpr int kPerPageChoices[] = {10, 20, 50, 100};
+
+void WriteResultsPerPage(SearchEngine& engine) {
+  AppendSection(engine, kResultsPerPage,
+                "<span class=\"kerv_results_per_page\">%s\n",
+                engine.settings.texts[STR_FORM_RESULTS_PER_PAGE]);
+  AppendSection(engine, kResultsPerPage, "<select name=\"kerv_per_page\">\n");
+  for (int choice : kPerPageChoices) {
+    AppendSection(engine, kResultsPerPage, "<option");
+    if (choice == engine.request.perPage) {
+      AppendSection(engine, kResultsPerPage, " selected=\"selected\"");
+    }
+    AppendSection(engine, kResultsPerPage, ">%d</option>\n", choice);
+  }
+  AppendSection(engine, kResultsPerPage, "</select><br /><br /></span>\n");
+}
+
+bool IsSelectedCat(const RequestValues& r, int32_t cat) {
+  if (r.cats == nullptr) return false;
+  for (int32_t i = 0; i < r.numSelectedCats; ++i) {
+    if (r.cats[i] == cat) return true;
+  }
+  return false;
+}
+
+int32_t FirstSelectedCat(const RequestValues& r) {
+  return (r.cats != nullptr && r.numSelectedCats > 0) ? r.cats[0] : -1;
+}
+
+// The name of category i; the reader fills every slot, but a category list
+// shorter than NumCats (no memory) shows empty names.
+const char* CatName(const Settings& s, int32_t i) {
+  if (s.catNames == nullptr || i >= s.numCatNames || s.catNames[i] == nullptr) {
+    return "";
+  }
+  return s.catNames[i];
+}
+
+void WriteCategories(SearchEngine& engine) {
+  const Settings& s = engine.settings;
+  const RequestValues& r = engine.request;
+  const int32_t first = FirstSelectedCat(r);
+  AppendSection(engine, kCategories, "<span class=\"kerv_categories\">\n");
+  AppendSection(engine, kCategories, "%s ", s.texts[STR_FORM_CATEGORY]);
+  if (s.SearchMultiCats != 0) {
+    AppendSection(engine, kCategories, "<ul>\n");
+    AppendSection(engine, kCategories,
+                  "<li><input type=\"checkbox\" name=\"kerv_cat[]\" value=\"-1\"");
+    if (first == -1) AppendSection(engine, kCategories, " checked=\"checked\"");
+    AppendSection(engine, kCategories, ">%s</input></li>\n",
+                  s.texts[STR_FORM_CATEGORY_ALL]);
+    for (int32_t i = 0; i < s.NumCats; ++i) {
+      AppendSection(engine, kCategories,
+                    "<li><input type=\"checkbox\" name=\"kerv_cat[]\" value=\"%d\"",
+                    i);
+      if (first != -1 && IsSelectedCat(r, i)) {
+        AppendSection(engine, kCategories, " checked=\"checked\"");
+      }
+      AppendSection(engine, kCategories, ">%s</input></li>\n", CatName(s, i));
+    }
+    AppendSection(engine, kCategories, "</ul><br /><br />\n");
+  } else {
+    AppendSection(engine, kCategories, "<select name=\"kerv_cat[]\">");
+    AppendSection(engine, kCategories, "<option value=\"-1\">%s</option>",
+                  s.texts[STR_FORM_CATEGORY_ALL]);
+    for (int32_t i = 0; i < s.NumCats; ++i) {
+      AppendSection(engine, kCategories, "<option value=\"%d\"", i);
+      if (i == first) AppendSection(engine, kCategories, " selected=\"selected\"");
+      AppendSection(engine, kCategories, ">%s</option>", CatName(s, i));
+    }
+    AppendSection(engine, kCategories, "</select>&nbsp;&nbsp;\n");
+  }
+  AppendSection(engine, kCategories, "</span>\n");
+}
+
+// Option lines of a dropdown or multi field; `selected(k)` marks option k.
+template <typename Selected>
+void WriteOptions(SearchEngine& engine, const MetaField& field,
+                  Selected selected) {
+  AppendSection(engine, kMetaOptions, "<option value=\"-1\">%s</option>",
+                engine.settings.texts[STR_FORM_CATEGORY_ALL]);
+  for (int32_t k = 0; k < field.optionCount; ++k) {
+    AppendSection(engine, kMetaOptions, "<option value=\"%d\"", k);
+    if (selected(k)) {
+      AppendSection(engine, kMetaOptions, " selected=\"selected\"");
+    }
+    const char* option = field.options != nullptr && field.options[k] != nullptr
+                             ? field.options[k]
+                             : "";
+    AppendSection(engine, kMetaOptions, ">%s</option>", option);
+  }
+  AppendSection(engine, kMetaOptions, "</select>&nbsp;&nbsp;\n");
+}
+
+void WriteMetaField(SearchEngine& engine, const MetaField& field,
+                    const char* value) {
+  // A request value is at most 1,024 characters; escaped it needs five times
+  // that room.
+  char escaped[5 * kMaxMetaValueLen + 1];
+  switch (field.type) {
+    case kMetaNumeric:
+      HtmlEscapeText(value, escaped, sizeof escaped);
+      AppendSection(engine, kMetaOptions,
+                    "%s: <input type=\"text\" name=\"%s\" size=\"20\" value=\"%s\" "
+                    "class=\"kerv_metaform_numeric\" />\n",
+                    field.formLabel, field.name, escaped);
+      break;
+    case kMetaDropdown: {
+      AppendSection(engine, kMetaOptions,
+                    "%s: <select name=\"%s\" class=\"kerv_metaform_dropdown\">\n",
+                    field.formLabel, field.name);
+      long chosen = value[0] == '\0' ? -1 : std::strtol(value, nullptr, 10);
+      WriteOptions(engine, field, [chosen](int32_t k) { return k == chosen; });
+      break;
+    }
+    case kMetaMulti: {
+      AppendSection(engine, kMetaOptions,
+                    "%s: <select multiple name=\"%s[]\" "
+                    "class=\"kerv_metaform_multi\">\n",
+                    field.formLabel, field.name);
+      // Byte 0 counts the values that follow as signed bytes.
+      const unsigned char count = static_cast<unsigned char>(value[0]);
+      WriteOptions(engine, field, [value, count](int32_t k) {
+        for (unsigned i = 1; i <= count && i < kMetaValueSize; ++i) {
+          if (static_cast<signed char>(value[i]) == k) return true;
+        }
+        return false;
+      });
+      break;
+    }
+    case kMetaMoney:
+      HtmlEscapeText(value, escaped, sizeof escaped);
+      AppendSection(engine, kMetaOptions,
+                    "%s: %s<input type=\"text\" name=\"%s\" size=\"7\" value=\"%s\" "
+                    "class=\"kerv_metaform_money\" />\n",
+                    field.formLabel, engine.settings.MetaMoneyCurrency, field.name,
+                    escaped);
+      break;
+    default:
+      HtmlEscapeText(value, escaped, sizeof escaped);
+      AppendSection(engine, kMetaOptions,
+                    "%s: <input type=\"text\" name=\"%s\" size=\"20\" value=\"%s\" "
+                    "class=\"kerv_metaform_text\" />\n",
+                    field.formLabel, field.name, escaped);
+      break;
+  }
+}
+
+void WriteMetaFields(SearchEngine& engine) {
+  const Settings& s = engine.settings;
+  const RequestValues& r = engine.request;
+  AppendSection(engine, kMetaOptions, "<span class=\"kerv_metaform\">\n");
+  for (int32_t i = 0; i < s.numMetaFieldRecords; ++i) {
+    const char* value = "";
+    if (r.metaValues != nullptr && i < r.numMetaValues &&
+        r.metaValues[i] != nullptr) {
+      value = r.metaValues[i];
+    }
+    WriteMetaField(engine, s.metaFields[i], value);
+  }
+  AppendSection(engine, kMetaOptions, "</span>\n");
+}
+
+void WriteMatchOptions(SearchEngine& engine) {
+  const Settings& s = engine.settings;
+  AppendSection(engine, kMatchOptions, "<span class=\"kerv_match\">%s \n",
+                s.texts[STR_FORM_MATCH]);
+  if (engine.request.andMode == 0) {
+    AppendSection(engine, kMatchOptions,
+                  "<input type=\"radio\" name=\"kerv_and\" value=\"0\" "
+                  "checked=\"checked\" />%s\n",
+                  s.texts[STR_FORM_ANY_SEARCH_WORDS]);
+    AppendSection(engine, kMatchOptions,
+                  "<input type=\"radio\" name=\"kerv_and\" value=\"1\" />%s\n",
+                  s.texts[STR_FORM_ALL_SEARCH_WORDS]);
+  } else {
+    AppendSection(engine, kMatchOptions,
+                  "<input type=\"radio\" name=\"kerv_and\" value=\"0\" />%s\n",
+                  s.texts[STR_FORM_ANY_SEARCH_WORDS]);
+    AppendSection(engine, kMatchOptions,
+                  "<input type=\"radio\" name=\"kerv_and\" value=\"1\" "
+                  "checked=\"checked\" />%s\n",
+                  s.texts[STR_FORM_ALL_SEARCH_WORDS]);
+  }
+}
+
+void WriteHiddenSortAndXml(SearchEngine& engine) {
+  AppendSection(engine, kFormStart,
+                "<input type=\"hidden\" name=\"kerv_sort\" value=\"%d\" />\n",
+                engine.request.sortOrder);
+  // The form always asks for an HTML page again.
+  AppendSection(engine, kFormStart,
+                "<input type=\"hidden\" name=\"kerv_xml\" value=\"%d\" />\n", 0);
+}
+
+}  // namespace
+
+void WriteFormFrame(SearchEngine& engine) {
+  if (engine.settings.FormFormat <= 0) return;
+  AppendSection(engine, kFormStart,
+                "<form method=\"get\" action=\"%s\" class=\"kerv_searchform\">\n",
+                engine.settings.LinkBackURL);
+  AppendSection(engine, kFormEnd, "</form>\n");
+}
+
+void WriteSearchForm(SearchEngine& engine) {
+  const Settings& s = engine.settings;
+  if (s.FormFormat <= 0 || engine.request.xml != 0) return;
+  AppendSection(engine, kSearchBox,
+                "%s <input type=\"text\" name=\"kerv_query\" size=\"20\" value=\"%s\" "
+                "id=\"kerv_searchbox\" class=\"kerv_searchbox\" />\n",
+                s.texts[STR_FORM_SEARCHFOR], engine.output.displayQuery);
+  AppendSection(engine, kSearchButton,
+                "<input type=\"submit\" value=\"%s\" class=\"kerv_button\" />\n",
+                s.texts[STR_FORM_SUBMIT_BUTTON]);
+  if (s.FormFormat != 2) {
+    AppendSection(engine, kFormStart,
+                  "<input type=\"hidden\" name=\"kerv_per_page\" value=\"%d\" />\n",
+                  engine.request.perPage);
+    AppendSection(engine, kFormStart,
+                  "<input type=\"hidden\" name=\"kerv_and\" value=\"%d\" />\n",
+                  engine.request.andMode);
+    WriteHiddenSortAndXml(engine);
+    return;
+  }
+  WriteResultsPerPage(engine);
+  if (s.UseCats != 0) WriteCategories(engine);
+  if (s.UseMetaFields != 0) WriteMetaFields(engine);
+  WriteMatchOptions(engine);
+  WriteHiddenSortAndXml(engine);
+  AppendSection(engine, kMatchOptions, "<br /><br /></span>\n");
+}
+
+}  // namespace kerv
