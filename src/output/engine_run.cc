@@ -8,6 +8,10 @@
 #include "output/search_form.h"
 #include "output/template_step.h"
 #include "output/writers.h"
+#include "search/search_release.h"
+#include "search/select_results.h"
+#include "search/skipped_words.h"
+#include "search/term_lookup.h"
 
 namespace kerv {
 namespace {
@@ -81,9 +85,11 @@ RunStatus RunSearch(SearchEngine& engine) {
   // STEP: term preparation (PrepareTerms)
   // STEP: encoded query (UrlEncodeQuery)
   // STEP: recommended links (ShowRecommendation)
-  // STEP: term lookup and scoring (LookUpTerms)
-  // STEP: skipped words (WriteSkippedSummary)
-  // STEP: filtering, cut-off and sorting (SelectResults)
+  if (LookUpTerms(engine) != SearchStatus::kOk) return RunStatus::kEndNow;
+  WriteSkippedSummary(engine);
+  if (SearchStatus s = SelectResults(engine); s != SearchStatus::kOk) {
+    return s == SearchStatus::kEndAfterFrame ? RunStatus::kEndAfterTemplate : RunStatus::kEndNow;
+  }
   // STEP: meta link pieces (BuildMetaParams)
   // STEP: OpenSearch totals in XML mode (WriteOpenSearchTotals)
   // STEP: back link and summary in HTML mode (WriteBackLink, WriteSummary)
@@ -166,7 +172,7 @@ void RunEngine(SearchEngine& engine, const RequestParams& params) {
   HandOverRequest(engine, params);
   RunStatus status = RunSteps(engine);
   if (status != RunStatus::kEndNow) RunTemplateStep(engine);
-  // STEP: release the search data (ReleaseSearch)
+  ReleaseSearch(engine);
   // STEP: close the index files (CloseIndexFiles)
 }
 

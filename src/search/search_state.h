@@ -2,9 +2,16 @@
 #define KERV_SEARCH_SEARCH_STATE_H_
 
 // Search state of a request: the per-page accumulators filled while scoring,
-// and the outcome that the result pages read.
+// the working data of term lookup, and the outcome that the result pages
+// read. Everything is released by ReleaseSearch (search/search_release.h).
 
 #include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "index/index_state.h"
 
 namespace kerv {
 
@@ -25,8 +32,41 @@ struct SearchResult {
   uint64_t contextPos[3];
 };
 
+// The page lists of the words of the phrase term being looked up. lists[k]
+// belongs to word k (count 0 for a common word). firstEntry[k] holds, for
+// every page of word k's list, the pair (page, index of the first entry for
+// that page), sorted, so the pre-check finds an entry in log time instead of
+// walking the list for every candidate of word 0.
+struct PhraseLists {
+  int32_t wordCount = 0;
+  std::vector<PageList> lists;
+  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> firstEntry;
+};
+
 struct SearchState {
   PageHit* hits = nullptr;  // NumPages accumulators
+  uint32_t numHits = 0;
+
+  // Term lookup.
+  uint32_t matchesPerTerm = 0;  // dictionary words a term may match
+  bool currentIsPhrase = false;  // the term being (or last) looked up
+  bool phraseHadSkippedWord = false;
+  uint32_t* termHits = nullptr;  // word map entries read, per term
+  int32_t numTermHits = 0;
+  // Upper-cased matched words for the publication links, in order; the set
+  // mirrors the list so that variants are added only once.
+  std::vector<std::string> matchedWords;
+  std::unordered_set<std::string> matchedWordSet;
+  PhraseLists phrase;
+
+  // Scoring.
+  int64_t pagesWithScore = 0;  // drifts below the true count on exclusions
+  uint32_t maxTermsMatched = 0;
+  uint32_t maxScore = 0;
+  uint32_t keyMax = 0;
+  uint32_t keyMin = 0;
+  uint32_t phraseSeeks = 0;  // verifications of the current phrase term
+  float proximity = 0.0f;    // ProximityFactor of the search
 
   // Outcome read by the result pages.
   uint32_t totalMatches = 0;

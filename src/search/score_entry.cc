@@ -1,0 +1,118 @@
+#include "search/score_entry.h"
+
+#include "index/page_info.h"
+#include "index/word_map.h"
+#include "output/search_clock.h"
+#include "search/phrase_check.h"
+
+namespace kerv {
+namespace {
+
+// Above this score a page gains only 1 per further entry, so that one page
+// full of matches cannot run away from the others.
+constexpr uint32_t kScoreCap = 10000;
+
+bool DateOrder(const SearchEngine& engine) { return engine.request.sortOrder == 1; }
+
+// The phrase limits, checked before every verification in the page text.
+bool PhraseLimitReached(SearchEngine& engine) {
+  SearchState& st = engine.search;
+  ++st.phraseSeeks;
+  if (static_cast<int64_t>(st.phraseSeeks) > engine.settings.MaxContextSeeks) return true;
+  double elapsed = ElapsedSeconds(engine.output.clockStart, ReadClock());
+  return elapsed > static_cast<double>(engine.settings.MaxSearchTime);
+}
+
+void AddToPage(SearchEngine& engine, PageHit& h, uint32_t w, uint64_t pos, uint8_t flags,
+               bool excluded) {
+  SearchState& st = engine.search;
+  if (excluded) {
+    h.score = 0;
+    --st.pagesWithScore;
+  } else if (h.score == 0) {
+    h.score = w;
+    h.contextPos[0] = pos;
+    h.flags = flags;
+    ++st.pagesWithScore;
+  } else {
+    h.score += h.score <= kScoreCap ? w : 1;
+    if (h.termsMatched > 0 &&
+        static_cast<int64_t>(h.termsMatched) < engine.settings.MaxContextKeywords) {
+      if (h.contextPos[1] == 0) {
+        h.contextPos[1] = pos;
+      } else if (h.contextPos[2] == 0) {
+        h.contextPos[2] = pos;
+      }
+    }
+    h.flags &= flags;
+  }
+  ++h.termsMatched;
+}
+
+void UpdateKeyRange(SearchEngine& engine, uint32_t page, const PageHit& h) {
+  SearchState& st = engine.search;
+  if (DateOrder(engine)) {
+    uint32_t d = static_cast<uint32_t>(PageModifiedTime(engine, static_cast<int32_t>(page)));
+    if (st.pagesWithScore == 1) st.keyMin = d;
+    if (d > st.keyMax) st.keyMax = d;
+    if (d < st.keyMin) st.keyMin = d;
+    return;
+  }
+  if (h.termsMatched > st.maxTermsMatched) st.maxTermsMatched = h.termsMatched;
+  if (h.score > st.maxScore) st.maxScore = h.score;
+}
+
+}  // namespace
+
+uint16_t BoostedWeight(uint8_t weight, uint8_t boost) {
+  if (boost == 0) return weight;
+  double gain = static_cast<double>(boost) / 10.0 * static_cast<double>(weight);
+  // At most 25.5 x 255: always within 16 bits.
+  return static_cast<uint16_t>(static_cast<double>(static_cast<float>(gain)) + 0.5);
+}
+
+EntryStatus ScoreEntry(SearchEngine& engine, int32_t term, const WordMapEntry& entry,
+                       bool excluded, bool isPhrase) {
+  SearchState& st = engine.search;
+  // A weight of 0 earns nothing whatever the boost.
+  if (entry.weight == 0) return EntryStatus::kContinue;
+  // The page is checked before anything of it is read (its boost, its
+  // accumulator).
+  uint32_t page = entry.pageIndex;
+  if (!CheckWordMapPage(engine, page)) return EntryStatus::kFailed;
+  if (page >= st.numHits) return EntryStatus::kContinue;  // no accumulator: not scored
+  uint32_t w = BoostedWeight(entry.weight, PageBoost(engine, static_cast<int32_t>(page)));
+  if (w == 0) return EntryStatus::kContinue;
+  uint64_t pos = entry.position;
+
+  if (isPhrase) {
+    uint64_t maxPos = pos;
+    int32_t maxIdx = 0;
+    if (!PrecheckPhrase(engine, entry, &maxPos, &maxIdx, &w)) return EntryStatus::kContinue;
+    if (PhraseLimitReached(engine)) {
+      st.searchCutShort = true;
+      return EntryStatus::kStopTerm;
+    }
+    uint64_t phraseStart = 0;
+    switch (VerifyPhrase(engine, term, pos, maxPos, maxIdx, entry.weight, &phraseStart)) {
+      case PhraseFound::kYes: pos = phraseStart; break;
+      case PhraseFound::kNo: return EntryStatus::kContinue;
+      case PhraseFound::kFailed: return EntryStatus::kFailed;
+    }
+  }
+
+  PageHit& h = st.hits[page];
+  AddToPage(engine, h, w, pos, entry.flags, excluded);
+  UpdateKeyRange(engine, page, h);
+
+  // Match-all progress: the page has every earlier required term.
+  const QueryTerms& qt = engine.query.qt;
+  int64_t required = static_cast<int64_t>(term) - qt.excludedCount - qt.skippedCount;
+  if (h.termProgress == static_cast<uint32_t>(term) ||
+      static_cast<int64_t>(h.termProgress) == required) {
+    ++h.termProgress;
+  }
+  return EntryStatus::kContinue;
+}
+
+}  // namespace kerv

@@ -1,0 +1,40 @@
+#ifndef KERV_SEARCH_SCORE_ENTRY_H_
+#define KERV_SEARCH_SCORE_ENTRY_H_
+
+// Adding one word map entry to its page's accumulator.
+
+#include <cstdint>
+
+#include "engine.h"
+#include "index/word_map_format.h"
+
+namespace kerv {
+
+enum class EntryStatus {
+  kContinue,  // go on with the term's next entry
+  kStopTerm,  // a phrase limit was reached: searchCutShort is set
+  kFailed,    // the request ends: the error has been reported
+};
+
+// Adds `entry` of term `term` to engine.search.hits. The entry's weight,
+// boosted by the page's boost, is the page's gain; an entry of an excluded
+// term wipes the page's score instead. For a phrase term (isPhrase; its word
+// lists are in engine.search.phrase and its word ids in
+// engine.query.qt.phraseWordIds[term]) the entry counts only when every
+// other word with a page list is on the same page with compatible location
+// bits and the words are found in sequence in the page text; each
+// verification counts against MaxContextSeeks and MaxSearchTime.
+//
+// Fails with "Error in wordmap: page number is invalid." when the entry's
+// page is not below NumPages, and when the page text file cannot be
+// positioned. The accumulators must have been allocated (numHits pages).
+EntryStatus ScoreEntry(SearchEngine& engine, int32_t term, const WordMapEntry& entry,
+                       bool excluded, bool isPhrase);
+
+// The entry weight a page earns: trunc(float(boost / 10 x weight) + 0.5)
+// when the page has a boost, else the weight itself.
+uint16_t BoostedWeight(uint8_t weight, uint8_t boost);
+
+}  // namespace kerv
+
+#endif  // KERV_SEARCH_SCORE_ENTRY_H_

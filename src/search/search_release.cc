@@ -1,0 +1,19 @@
+#include "search/search_release.h"
+
+#include <cstdlib>
+
+#include "search/phrase_check.h"
+
+namespace kerv {
+
+void ReleaseSearch(SearchEngine& engine) {
+  ReleasePhraseLists(engine);
+  SearchState& st = engine.search;
+  std::free(st.hits);
+  std::free(st.termHits);
+  std::free(st.results);
+  std::free(st.categoryCounts);
+  st = SearchState{};
+}
+
+}  // namespace kerv

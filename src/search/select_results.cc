@@ -1,0 +1,216 @@
+#include "search/select_results.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "index/index_errors.h"
+#include "index/page_info.h"
+#include "search/final_score.h"
+#include "search/meta_criteria.h"
+#include "search/sort_results.h"
+
+namespace kerv {
+namespace {
+
+// Keys are spread over this many buckets; the highest buckets holding
+// about kWantedResults pages are kept, so only those are built and sorted
+// whatever the number of matches.
+constexpr uint32_t kNumBuckets = 10000;
+constexpr uint32_t kWantedResults = 1000;
+
+struct Selection {
+  bool dateOrder = false;
+  bool allCategories = false;       // no specific category selected
+  bool specificCategories = false;  // UseCats and a list of categories
+  int64_t requiredTerms = 0;
+  uint32_t width = 1;
+};
+
+uint32_t PageKey(const SearchEngine& engine, const Selection& sel, uint32_t page,
+                 const PageHit& h) {
+  if (sel.dateOrder) {
+    return static_cast<uint32_t>(PageModifiedTime(engine, static_cast<int32_t>(page)));
+  }
+  return h.score;
+}
+
+// Counts the page in each selected category it belongs to (when the summary
+// is on) and tells whether it belongs to any.
+bool InSelectedCategory(SearchEngine& engine, uint32_t page) {
+  const Settings& s = engine.settings;
+  const RequestValues& r = engine.request;
+  SearchState& st = engine.search;
+  const uint8_t* bits = PageCategoryBits(engine, static_cast<int32_t>(page));
+  if (bits == nullptr) return false;
+  bool any = false;
+  for (int32_t k = 0; k < r.numSelectedCats; ++k) {
+    int32_t c = r.cats[k];
+    if (c < 0 || c >= s.NumCats) continue;
+    if (InCategory(engine, c, bits) == 0) continue;
+    any = true;
+    if (s.DisplayCatSummary == 1 && st.categoryCounts != nullptr) {
+      ++st.categoryCounts[c];
+      st.anyCategoryCounted = true;
+    }
+  }
+  return any;
+}
+
+void CountAllCategories(SearchEngine& engine, uint32_t page) {
+  const Settings& s = engine.settings;
+  SearchState& st = engine.search;
+  const uint8_t* bits = PageCategoryBits(engine, static_cast<int32_t>(page));
+  if (bits == nullptr || st.categoryCounts == nullptr) return;
+  for (int32_t c = 0; c < s.NumCats; ++c) {
+    if (InCategory(engine, c, bits) != 0) {
+      ++st.categoryCounts[c];
+      st.anyCategoryCounted = true;
+    }
+  }
+}
+
+// The filtering pass. Accepted pages are counted in their buckets; the
+// others have their score set to 0.
+void FilterPages(SearchEngine& engine, const Selection& sel, uint32_t* buckets) {
+  const Settings& s = engine.settings;
+  SearchState& st = engine.search;
+  const bool matchAll = engine.request.andMode != 0;
+  for (uint32_t page = 0; page < st.numHits; ++page) {
+    PageHit& h = st.hits[page];
+    bool fail = (h.score == 0 || h.termsMatched == 0) && !st.browseByMeta;
+    if (s.UseMetaFields != 0 && !fail) {
+      uint32_t passed = 0;
+      bool ok = MetaCriteriaMatch(engine, page, &passed);
+      if (st.browseByMeta) {
+        // Pages found by their meta fields alone rank by the fields passed.
+        h.score += passed;
+        h.termsMatched += passed;
+      }
+      if (!ok) fail = true;
+    }
+    if (!fail && matchAll && static_cast<int64_t>(h.termProgress) < sel.requiredTerms) fail = true;
+    if (sel.specificCategories && !fail && !InSelectedCategory(engine, page)) fail = true;
+    if (fail) {
+      h.score = 0;
+      continue;
+    }
+    if (static_cast<int64_t>(h.termProgress) >= sel.requiredTerms) ++st.allTermsMatches;
+    if (!sel.dateOrder) h.score += (h.termsMatched - 1) * st.maxScore;  // 32-bit, wrapping
+    ++buckets[KeyBucket(PageKey(engine, sel, page, h), st.keyMin, sel.width)];
+    ++st.totalMatches;
+  }
+}
+
+// The lowest bucket kept: walking down from the top until about
+// kWantedResults pages are in. `slots` receives the pages kept.
+uint32_t CutOffBucket(const uint32_t* buckets, uint32_t* slots) {
+  uint32_t sum = 0;
+  uint32_t cutoff = kNumBuckets - 1;
+  for (uint32_t b = kNumBuckets; b-- > 0 && sum < kWantedResults;) {
+    sum += buckets[b];
+    cutoff = b;
+  }
+  *slots = sum;
+  return cutoff;
+}
+
+void BuildRecords(SearchEngine& engine, const Selection& sel, uint32_t cutoff) {
+  const Settings& s = engine.settings;
+  SearchState& st = engine.search;
+  const bool countAll = s.UseCats == 1 && s.DisplayCatSummary == 1 && sel.allCategories;
+  for (uint32_t page = 0; page < st.numHits; ++page) {
+    const PageHit& h = st.hits[page];
+    if (h.score == 0) continue;
+    bool cut = KeyBucket(PageKey(engine, sel, page, h), st.keyMin, sel.width) < cutoff;
+    if (cut) st.resultsCapped = true;
+    // Pages beyond the cut-off still count in the category summary.
+    if (countAll) CountAllCategories(engine, page);
+    if (cut || st.resultCount >= st.resultSlots) continue;
+    SearchResult& r = st.results[st.resultCount++];
+    r.pageIndex = page;
+    r.score = FinalScore(h, st.proximity);
+    r.termsMatched = h.termsMatched;
+    for (int k = 0; k < 3; ++k) r.contextPos[k] = h.contextPos[k];
+  }
+}
+
+}  // namespace
+
+uint32_t BucketWidth(uint32_t keyMin, uint32_t keyMax) {
+  uint32_t range = keyMax - keyMin;
+  if (range < kNumBuckets) return 1;
+  float part = static_cast<float>(static_cast<double>(range) / kNumBuckets);
+  return static_cast<uint32_t>(static_cast<float>(std::ceil(part)));
+}
+
+uint32_t KeyBucket(uint32_t key, uint32_t keyMin, uint32_t width) {
+  uint32_t offset = key - keyMin;  // unsigned: a key below the minimum wraps high
+  float part = static_cast<float>(static_cast<double>(offset) / static_cast<double>(width));
+  double bucket = std::trunc(static_cast<double>(static_cast<float>(std::ceil(part))));
+  if (!(bucket < kNumBuckets - 1)) return kNumBuckets - 1;
+  return static_cast<uint32_t>(bucket);
+}
+
+SearchStatus SelectResults(SearchEngine& engine) {
+  Settings& s = engine.settings;
+  const RequestValues& r = engine.request;
+  const QueryTerms& qt = engine.query.qt;
+  SearchState& st = engine.search;
+  st.proximity = ProximityFactor(engine);
+  st.totalMatches = st.allTermsMatches = st.resultSlots = st.resultCount = 0;
+
+  Selection sel;
+  sel.dateOrder = r.sortOrder == 1;
+  bool haveList = s.UseCats != 0 && r.cats != nullptr && r.numSelectedCats > 0;
+  sel.specificCategories = haveList && r.cats[0] != -1;
+  sel.allCategories = !sel.specificCategories;
+  sel.requiredTerms = static_cast<int64_t>(qt.termCount) - qt.excludedCount - qt.skippedCount;
+
+  if (s.UseCats != 0) {
+    if (sel.specificCategories && r.numSelectedCats <= 1) {
+      // One category: the summary would only repeat the heading.
+      s.DisplayCatSummary = 0;
+    } else if (s.DisplayCatSummary == 1 && st.categoryCounts == nullptr) {
+      std::size_t n = s.NumCats > 0 ? static_cast<std::size_t>(s.NumCats) : 1;
+      st.categoryCounts = static_cast<uint32_t*>(std::calloc(n, sizeof(uint32_t)));
+      if (st.categoryCounts == nullptr) {
+        ReportIndexError(engine, "Error: Out of memory<br />");
+        return SearchStatus::kEndAfterFrame;
+      }
+    }
+  }
+
+  if (st.hits == nullptr || (st.pagesWithScore == 0 && !st.browseByMeta)) {
+    return SearchStatus::kOk;
+  }
+
+  sel.width = BucketWidth(st.keyMin, st.keyMax);
+  std::unique_ptr<uint32_t, decltype(&std::free)> buckets(
+      static_cast<uint32_t*>(std::calloc(kNumBuckets, sizeof(uint32_t))), &std::free);
+  if (buckets == nullptr) {
+    ReportIndexError(engine, "Error: Out of memory<br />");
+    std::free(st.hits);
+    st.hits = nullptr;
+    st.numHits = 0;
+    return SearchStatus::kEndAfterFrame;
+  }
+
+  FilterPages(engine, sel, buckets.get());
+  uint32_t cutoff = CutOffBucket(buckets.get(), &st.resultSlots);
+  buckets.reset();
+
+  std::free(st.results);
+  st.results = static_cast<SearchResult*>(
+      std::calloc(st.resultSlots > 0 ? st.resultSlots : 1, sizeof(SearchResult)));
+  if (st.results == nullptr) {
+    ReportIndexError(engine, "Out of memory\n");
+    return SearchStatus::kEndNow;
+  }
+  BuildRecords(engine, sel, cutoff);
+
+  if (st.totalMatches > 1) SortResults(engine, st.results, st.resultCount, RequestedOrder(engine));
+  return SearchStatus::kOk;
+}
+
+}  // namespace kerv

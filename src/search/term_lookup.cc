@@ -1,0 +1,322 @@
+#include "search/term_lookup.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "index/index_errors.h"
+#include "index/index_files.h"
+#include "index/dictionary.h"
+#include "index/word_map.h"
+#include "search/contains_text.h"
+#include "search/matched_words.h"
+#include "search/phrase_check.h"
+#include "search/score_entry.h"
+#include "search/skipped_words.h"
+#include "search/wildcard_match.h"
+#include "text/lower_case.h"
+#include "text/stemmer.h"
+
+namespace kerv {
+namespace {
+
+// What one term turned out to be while it is processed.
+struct TermLookup {
+  int32_t number = 0;
+  char* text = nullptr;
+  bool excluded = false;
+  bool phrase = false;
+  bool wildcard = false;
+};
+
+// Entries of the dictionary that can be scanned: at most NumKeywords, and
+// never beyond the loaded table.
+int32_t ScanEnd(const SearchEngine& engine) {
+  int32_t end = engine.settings.NumKeywords;
+  if (end > engine.index.numEntries) end = engine.index.numEntries;
+  if (engine.index.dictionary == nullptr || end < 0) end = 0;
+  return end;
+}
+
+std::string Upper(const char* word) {
+  std::string s(word);
+  UpperAscii(s.data());
+  return s;
+}
+
+// The words of a phrase term. Runs of spaces count as one separator, so a
+// phrase whose punctuation became spaces still has only real words.
+std::vector<std::string> SplitPhrase(const char* text) {
+  std::vector<std::string> words;
+  const char* p = text;
+  while (*p != '\0') {
+    while (*p == ' ') ++p;
+    const char* start = p;
+    while (*p != '\0' && *p != ' ') ++p;
+    if (p > start) words.emplace_back(start, static_cast<std::size_t>(p - start));
+  }
+  return words;
+}
+
+char* CopyText(const std::string& s) {
+  char* copy = static_cast<char*>(std::malloc(s.size() + 1));
+  if (copy != nullptr) std::memcpy(copy, s.c_str(), s.size() + 1);
+  return copy;
+}
+
+// A NULL-terminated malloc'd list of copies, as the query terms keep them.
+char** CopyList(const std::vector<std::string>& words) {
+  char** list = static_cast<char**>(std::calloc(words.size() + 1, sizeof(char*)));
+  if (list == nullptr) return nullptr;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    list[k] = CopyText(words[k]);
+    if (list[k] == nullptr) {
+      for (std::size_t j = 0; j < k; ++j) std::free(list[j]);
+      std::free(list);
+      return nullptr;
+    }
+  }
+  return list;
+}
+
+void FreeList(char** list) {
+  if (list == nullptr) return;
+  for (char** p = list; *p != nullptr; ++p) std::free(*p);
+  std::free(list);
+}
+
+SearchStatus OutOfMemory(SearchEngine& engine) {
+  ReportIndexError(engine, "Out of memory\n");
+  return SearchStatus::kEndNow;
+}
+
+// Splits a phrase term into its words, finds each in the dictionary and
+// reads its page list. `usable` becomes false when a word is not in the
+// dictionary: the phrase then matches nothing.
+SearchStatus SetUpPhrase(SearchEngine& engine, const TermLookup& t, bool* usable) {
+  const Settings& s = engine.settings;
+  QueryTerms& qt = engine.query.qt;
+  SearchState& st = engine.search;
+  *usable = false;
+  std::vector<std::string> words = SplitPhrase(t.text);
+  if (words.empty() || qt.phraseWordIds == nullptr) return SearchStatus::kOk;
+  std::size_t slots = static_cast<std::size_t>(qt.termCount);
+  if (qt.phraseWords == nullptr) {
+    qt.phraseWords = static_cast<char***>(std::calloc(slots, sizeof(char**)));
+    if (qt.phraseWords == nullptr) return OutOfMemory(engine);
+  }
+  if (s.Highlighting == 1 && qt.phraseHighlightWords == nullptr) {
+    qt.phraseHighlightWords = static_cast<char***>(std::calloc(slots, sizeof(char**)));
+    if (qt.phraseHighlightWords == nullptr) return OutOfMemory(engine);
+  }
+  const int32_t i = t.number;
+  if (s.Highlighting == 1) {
+    FreeList(qt.phraseHighlightWords[i]);
+    qt.phraseHighlightWords[i] = CopyList(words);
+    if (qt.phraseHighlightWords[i] == nullptr) return OutOfMemory(engine);
+  }
+  if (s.UseStemming == 1) {
+    for (std::string& w : words) {
+      std::vector<char> buffer(kTermSize, '\0');
+      std::size_t n = w.size() < kTermSize - 1 ? w.size() : kTermSize - 1;
+      std::memcpy(buffer.data(), w.data(), n);
+      StemWord(engine, buffer.data(), n, buffer.size());
+      w = buffer.data();
+    }
+  }
+  FreeList(qt.phraseWords[i]);
+  qt.phraseWords[i] = CopyList(words);
+  if (qt.phraseWords[i] == nullptr) return OutOfMemory(engine);
+  st.currentIsPhrase = true;
+
+  std::free(qt.phraseWordIds[i]);
+  qt.phraseWordIds[i] = static_cast<int32_t*>(std::calloc(words.size(), sizeof(int32_t)));
+  if (qt.phraseWordIds[i] == nullptr) return OutOfMemory(engine);
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    qt.phraseWordIds[i][k] = FindDictionaryWord(engine, words[k].c_str());
+    if (qt.phraseWordIds[i][k] < 0) return SearchStatus::kOk;
+  }
+  PhraseLists& ph = st.phrase;
+  ph.wordCount = static_cast<int32_t>(words.size());
+  ph.lists.assign(words.size(), PageList{});
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const DictionaryEntry& e = engine.index.dictionary[qt.phraseWordIds[i][k]];
+    if (e.wordMapOffset == kNoWordMapOffset) continue;  // a common word: no list
+    if (ReadPageList(engine, e.wordMapOffset, &ph.lists[k]) != 0) return SearchStatus::kEndNow;
+  }
+  IndexPhraseLists(engine);
+  *usable = true;
+  return SearchStatus::kOk;
+}
+
+bool Matches(const SearchEngine& engine, const TermLookup& t, const char* word,
+             std::size_t termLength, LoweredNeedle* needle) {
+  if (t.wildcard) return WildcardMatch(word, t.text, engine.settings.ToLowerSearchWords == 0);
+  if (engine.settings.SearchAsSubstring != 1) return std::strcmp(word, t.text) == 0;
+  std::size_t wordLength = std::strlen(word);
+  return termLength <= wordLength && ContainsLowered(engine, word, wordLength, needle) >= 0;
+}
+
+void AddWordForms(SearchEngine& engine, int32_t d) {
+  const DictionaryEntry& e = engine.index.dictionary[d];
+  AddMatchedWord(engine, Upper(e.word));
+  for (uint32_t v = 1; v <= e.variantCount; ++v) {
+    AddMatchedWordOnce(engine, Upper(WordText(engine, d, v)));
+  }
+}
+
+// Feeds every entry of `list` to the scorer.
+SearchStatus ScoreList(SearchEngine& engine, const TermLookup& t, const PageList& list) {
+  engine.search.termHits[t.number] += list.count;
+  for (uint32_t k = 0; k < list.count; ++k) {
+    EntryStatus status = ScoreEntry(engine, t.number, PageListEntry(list, k), t.excluded, t.phrase);
+    if (status == EntryStatus::kFailed) return SearchStatus::kEndNow;
+    if (status == EntryStatus::kStopTerm) break;
+  }
+  return SearchStatus::kOk;
+}
+
+// The dictionary scan of one term (its kind already decided).
+SearchStatus ScanDictionary(SearchEngine& engine, const TermLookup& t) {
+  const Settings& s = engine.settings;
+  QueryTerms& qt = engine.query.qt;
+  SearchState& st = engine.search;
+  const bool substring = s.SearchAsSubstring == 1;
+  // Wildcard and substring terms match every word they fit; the others stop
+  // at the first.
+  const bool everyMatch = t.wildcard || substring;
+  int32_t first = s.DictReservedLimit < 0 ? 0 : s.DictReservedLimit + 1;
+  int32_t end = ScanEnd(engine);
+  if (t.phrase) {
+    // Only word 0 of the phrase can match: go straight to it.
+    int32_t word0 = qt.phraseWordIds[t.number][0];
+    if (word0 < first || word0 >= end) return SearchStatus::kOk;
+    first = word0;
+    end = word0 + 1;
+  }
+  const std::size_t termLength = std::strlen(t.text);
+  LoweredNeedle needle;
+  if (substring && !t.wildcard && !t.phrase) LowerNeedle(engine, t.text, &needle);
+  uint32_t matches = 0;
+
+  for (int32_t d = first; d < end; ++d) {
+    if (st.searchCutShort && !t.excluded) break;
+    const DictionaryEntry& e = engine.index.dictionary[d];
+    if (e.word == nullptr) continue;
+    if (!t.phrase && !Matches(engine, t, e.word, termLength, &needle)) continue;
+    if (e.wordMapOffset == kNoWordMapOffset) {
+      if (everyMatch) continue;
+      if (t.phrase) st.phraseHadSkippedWord = true;
+      AddSkippedWord(engine, t.number);
+      break;
+    }
+    ++matches;
+    if (!t.excluded && matches > st.matchesPerTerm) {
+      st.searchCutShort = true;
+      break;
+    }
+    if (qt.lastMatchedWord != nullptr) qt.lastMatchedWord[t.number] = static_cast<uint32_t>(d);
+    SearchStatus status;
+    if (t.phrase) {
+      status = ScoreList(engine, t, st.phrase.lists[0]);
+    } else {
+      AddWordForms(engine, d);
+      PageList list;
+      if (ReadPageList(engine, e.wordMapOffset, &list) != 0) return SearchStatus::kEndNow;
+      status = ScoreList(engine, t, list);
+      FreePageList(&list);
+    }
+    if (status != SearchStatus::kOk) return status;
+    if (!everyMatch) break;
+  }
+  return SearchStatus::kOk;
+}
+
+SearchStatus LookUpTerm(SearchEngine& engine, int32_t i) {
+  const Settings& s = engine.settings;
+  QueryTerms& qt = engine.query.qt;
+  SearchState& st = engine.search;
+  char* text = qt.terms[i];
+  if (text == nullptr || text[0] == '\0') return SearchStatus::kOk;
+  if (static_cast<int64_t>(strnlen(text, kTermSize)) < s.MinWordLen) {
+    AddSkippedWord(engine, i);
+    return SearchStatus::kOk;
+  }
+  TermLookup t;
+  t.number = i;
+  t.text = text;
+  st.currentIsPhrase = false;
+  if (text[0] == '-') {
+    std::memmove(text, text + 1, strnlen(text, kTermSize - 1));
+    ++qt.excludedCount;
+    t.excluded = true;
+  }
+  // A lone '-' leaves nothing to look up.
+  if (text[0] == '\0') return SearchStatus::kOk;
+  const bool hasSpace = std::strchr(text, ' ') != nullptr;
+  if (s.UseStemming == 1 && !(engine.query.seenQuote && hasSpace)) {
+    StemWord(engine, text, std::strlen(text), kTermSize);
+  }
+  if (s.AllowExactPhrase == 1 && hasSpace) {
+    bool usable = false;
+    SearchStatus status = SetUpPhrase(engine, t, &usable);
+    if (status != SearchStatus::kOk || !usable) return status;
+    t.phrase = true;
+  }
+  t.wildcard = qt.isWildcard != nullptr && qt.isWildcard[i] != 0;
+  return ScanDictionary(engine, t);
+}
+
+}  // namespace
+
+int32_t FindDictionaryWord(const SearchEngine& engine, const char* text) {
+  int32_t end = ScanEnd(engine);
+  for (int32_t d = 0; d < end; ++d) {
+    const char* word = engine.index.dictionary[d].word;
+    if (word != nullptr && std::strcmp(word, text) == 0) return d;
+  }
+  return -1;
+}
+
+SearchStatus LookUpTerms(SearchEngine& engine) {
+  const Settings& s = engine.settings;
+  QueryTerms& qt = engine.query.qt;
+  SearchState& st = engine.search;
+
+  uint32_t numPages = s.NumPages > 0 ? static_cast<uint32_t>(s.NumPages) : 0;
+  std::free(st.hits);
+  st.hits = static_cast<PageHit*>(std::calloc(numPages > 0 ? numPages : 1, sizeof(PageHit)));
+  st.numHits = st.hits != nullptr ? numPages : 0;
+  if (st.hits == nullptr) return OutOfMemory(engine);
+
+  int32_t termCount = qt.terms != nullptr && qt.termCount > 0 ? qt.termCount : 0;
+  std::free(st.termHits);
+  st.termHits = static_cast<uint32_t*>(std::calloc(termCount > 0 ? termCount : 1, sizeof(uint32_t)));
+  st.numTermHits = st.termHits != nullptr ? termCount : 0;
+  if (st.termHits == nullptr) return OutOfMemory(engine);
+
+  if (termCount > 0) {
+    // MaxMatches is unsigned; rounded up so that every term may use its share.
+    uint64_t maxMatches = static_cast<uint32_t>(s.MaxMatches);
+    st.matchesPerTerm =
+        static_cast<uint32_t>((maxMatches + static_cast<uint64_t>(termCount) - 1) /
+                              static_cast<uint64_t>(termCount));
+  }
+
+  for (int32_t i = 0; i < termCount; ++i) {
+    st.phraseSeeks = 0;
+    SearchStatus status = LookUpTerm(engine, i);
+    ReleasePhraseLists(engine);
+    if (status != SearchStatus::kOk) return status;
+  }
+
+  if (engine.request.sortOrder != 1) {
+    st.keyMax = st.maxTermsMatched * st.maxScore;  // 32-bit, wrapping
+    st.keyMin = 0;
+  }
+  CloseWordMap(engine);
+  return SearchStatus::kOk;
+}
+
+}  // namespace kerv
