@@ -1,0 +1,250 @@
+#include "support/cgi_runner.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kerv::test {
+namespace {
+
+const std::pair<const char*, const char*> kLanguageTexts[] = {
+    {"STR_FORM_SEARCHFOR", "Search for:"},
+    {"STR_FORM_SUBMIT_BUTTON", "Search"},
+    {"STR_FORM_RESULTS_PER_PAGE", "Results per page:"},
+    {"STR_FORM_CATEGORY", "Category:"},
+    {"STR_FORM_CATEGORY_ALL", "All"},
+    {"STR_FORM_MATCH", "Match:"},
+    {"STR_FORM_ANY_SEARCH_WORDS", "any search words"},
+    {"STR_FORM_ALL_SEARCH_WORDS", "all search words"},
+    {"STR_NO_QUERY", "No search query entered."},
+    {"STR_RESULTS_FOR", "Search results for:"},
+    {"STR_RESULTS_IN_ALL_CATEGORIES", "in all categories"},
+    {"STR_RESULTS_IN_CATEGORY", "in category"},
+    {"STR_POWEREDBY", "Search powered by"},
+    {"STR_NO_RESULTS", "No results found."},
+    {"STR_RESULT", "result"},
+    {"STR_RESULTS", "results"},
+    {"STR_PHRASE_CONTAINS_COMMON_WORDS", "Your search phrase contains common words"},
+    {"STR_SKIPPED_FOLLOWING_WORDS", "Skipped the following words:"},
+    {"STR_SKIPPED_PHRASE", "Skipped phrase"},
+    {"STR_SUMMARY_NO_RESULTS_FOUND", "No results found."},
+    {"STR_SUMMARY_FOUND_CONTAINING_ALL_TERMS", "found containing all search terms."},
+    {"STR_SUMMARY_FOUND_CONTAINING_SOME_TERMS", "found containing some search terms."},
+    {"STR_SUMMARY_FOUND", "found."},
+    {"STR_PAGES_OF_RESULTS", "pages of results."},
+    {"STR_POSSIBLY_GET_MORE_RESULTS", "You may get more results"},
+    {"STR_ANY_OF_TERMS", "any of the terms"},
+    {"STR_ALL_CATS", "all categories"},
+    {"STR_SORTBY_RELEVANCE", "Sort by relevance"},
+    {"STR_SORTEDBY_DATE", "Sorted by date"},
+    {"STR_SORTEDBY_RELEVANCE", "Sorted by relevance"},
+    {"STR_SORTBY_DATE", "Sort by date"},
+    {"STR_RESULT_TERMS_MATCHED", "Terms matched:"},
+    {"STR_RESULT_SCORE", "Score:"},
+    {"STR_RESULT_URL", "URL:"},
+    {"STR_RESULT_PAGES", "Result Pages:"},
+    {"STR_RESULT_PAGES_PREVIOUS", "Previous"},
+    {"STR_RESULT_PAGES_NEXT", "Next"},
+    {"STR_SEARCH_TOOK", "Search took"},
+    {"STR_SECONDS", "seconds"},
+    {"STR_DIDYOUMEAN", "Did you mean:"},
+    {"STR_OR", "or"},
+    {"STR_RECOMMENDED", "Recommended links"},
+    {"STR_MAX_RESULTS", "Only the first 1000 results can be shown."},
+    {"STR_MORETHAN", "More than"},
+    {"STR_CAT_SUMMARY", "Matches per category:"},
+    {"STR_BACK_LINK", "Back"},
+};
+
+// The sanitizer options of the test's environment reach the program too.
+const char* const kPassedThrough[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS",
+                                      "LSAN_OPTIONS"};
+
+}  // namespace
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/kerv-test-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  if (made == nullptr) {
+    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    return;
+  }
+  path_ = made;
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempDir::File(const std::string& name) const { return path_ + "/" + name; }
+
+std::string TempDir::MakeDir(const std::string& relative) const {
+  std::string dir = File(relative);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) ADD_FAILURE() << "create_directories " << dir << ": " << ec.message();
+  return dir;
+}
+
+std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::string file = File(name);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  WriteFile(file, bytes);
+  return file;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) ADD_FAILURE() << "cannot write " << path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+CgiResult RunCgi(const CgiCall& call) {
+  CgiResult result;
+  // The body goes through an unlinked temporary file, so a large body and a
+  // large response cannot block each other.
+  char body_name[] = "/tmp/kerv-body-XXXXXX";
+  int body_fd = mkstemp(body_name);
+  if (body_fd < 0) {
+    ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
+    return result;
+  }
+  unlink(body_name);
+  for (std::size_t done = 0; done < call.body.size();) {
+    ssize_t n = write(body_fd, call.body.data() + done, call.body.size() - done);
+    if (n <= 0) {
+      ADD_FAILURE() << "writing the body failed";
+      close(body_fd);
+      return result;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  lseek(body_fd, 0, SEEK_SET);
+
+  std::vector<std::string> env_strings;
+  for (const auto& [name, value] : call.env) env_strings.push_back(name + "=" + value);
+  for (const char* name : kPassedThrough) {
+    if (const char* value = std::getenv(name)) env_strings.push_back(std::string(name) + "=" + value);
+  }
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::string arg0 = call.programPath;
+  char* argv[] = {arg0.data(), nullptr};
+
+  int out_pipe[2];
+  if (pipe(out_pipe) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    close(body_fd);
+    return result;
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(body_fd, 0);
+    dup2(out_pipe[1], 1);
+    close(body_fd);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    execve(KERV_SEARCH_CGI, argv, envp.data());
+    _exit(127);
+  }
+  close(body_fd);
+  close(out_pipe[1]);
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    close(out_pipe[0]);
+    return result;
+  }
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = read(out_pipe[0], chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    result.out.append(chunk, static_cast<std::size_t>(n));
+  }
+  close(out_pipe[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+namespace {
+
+void SetVar(std::vector<std::pair<std::string, std::string>>& env,
+            const std::string& name, const std::string& value) {
+  for (auto& [n, v] : env) {
+    if (n == name) {
+      v = value;
+      return;
+    }
+  }
+  env.emplace_back(name, value);
+}
+
+}  // namespace
+
+CgiResult RunGet(const std::string& dir, const std::string& query,
+                 std::vector<std::pair<std::string, std::string>> extra) {
+  CgiCall call;
+  call.programPath = dir + "/search.cgi";
+  call.env = {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", query}};
+  for (const auto& [name, value] : extra) SetVar(call.env, name, value);
+  return RunCgi(call);
+}
+
+CgiResult RunPost(const std::string& dir, const std::string& body,
+                  std::vector<std::pair<std::string, std::string>> extra) {
+  CgiCall call;
+  call.programPath = dir + "/search.cgi";
+  call.env = {{"REQUEST_METHOD", "POST"},
+              {"CONTENT_TYPE", "application/x-www-form-urlencoded"},
+              {"CONTENT_LENGTH", std::to_string(body.size())}};
+  for (const auto& [name, value] : extra) SetVar(call.env, name, value);
+  call.body = body;
+  return RunCgi(call);
+}
+
+std::string LanguageTextLines() {
+  std::string text;
+  for (const auto& [name, value] : kLanguageTexts) {
+    text += std::string(name) + " = \"" + value + "\"\r\n";
+  }
+  return text;
+}
+
+std::string LanguageText(const std::string& name) {
+  for (const auto& [n, value] : kLanguageTexts) {
+    if (name == n) return value;
+  }
+  ADD_FAILURE() << "no language text " << name;
+  return "";
+}
+
+std::string SettingsText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text + LanguageTextLines();
+}
+
+}  // namespace kerv::test

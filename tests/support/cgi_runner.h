@@ -1,0 +1,83 @@
+#ifndef KERV_TESTS_SUPPORT_CGI_RUNNER_H_
+#define KERV_TESTS_SUPPORT_CGI_RUNNER_H_
+
+// Running the built search.cgi as a web server would: argv[0] the program's
+// full path inside a data directory, a clean environment holding only the
+// CGI variables given, the POST body on standard input. Plus a temporary
+// directory and file helpers for the data directories of the tests.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kerv::test {
+
+// A unique directory under /tmp, removed with everything in it when the
+// object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + name.
+  std::string File(const std::string& name) const;
+  // Creates the directory path() + "/" + relative, with its parents, and
+  // returns its path.
+  std::string MakeDir(const std::string& relative) const;
+  // Writes `bytes` to path() + "/" + name (parents created) and returns the
+  // file's path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::string path_;
+};
+
+// Writes `bytes` to `path`, replacing the file. Fails the test on error.
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+struct CgiCall {
+  // argv[0]: the program's full path. The standard mode reads the data
+  // directory from it; nothing needs to exist there.
+  std::string programPath;
+  // The environment of the process, exactly these variables (plus the
+  // sanitizer options of the test's own environment).
+  std::vector<std::pair<std::string, std::string>> env;
+  std::string body;  // standard input
+};
+
+struct CgiResult {
+  int exitStatus = -1;  // -1 when the process did not exit normally
+  std::string out;      // standard output, byte for byte
+};
+
+// Runs the built search.cgi (KERV_SEARCH_CGI) with the call's argv[0],
+// environment and standard input.
+CgiResult RunCgi(const CgiCall& call);
+
+// A GET request for the program "<dir>/search.cgi" with QUERY_STRING
+// `query`; `extra` adds or overrides variables.
+CgiResult RunGet(const std::string& dir, const std::string& query,
+                 std::vector<std::pair<std::string, std::string>> extra = {});
+
+// A POST request for "<dir>/search.cgi" with the URL-encoded `body` and a
+// matching CONTENT_LENGTH; `extra` adds or overrides variables.
+CgiResult RunPost(const std::string& dir, const std::string& body,
+                  std::vector<std::pair<std::string, std::string>> extra = {});
+
+// Settings files as raw text, lines ended by CR LF.
+//
+// All 46 language texts, each line `STR_NAME = "text"`, with short English
+// texts (see cgi_runner.cc for the table).
+std::string LanguageTextLines();
+// The text of one language line's value, by name (for expected outputs).
+std::string LanguageText(const std::string& name);
+// `lines` (each given without its line end) followed by all language texts.
+std::string SettingsText(const std::vector<std::string>& lines);
+
+}  // namespace kerv::test
+
+#endif  // KERV_TESTS_SUPPORT_CGI_RUNNER_H_
