@@ -27,8 +27,11 @@ void AddToPage(SearchEngine& engine, PageHit& h, uint32_t w, uint64_t pos, uint8
                bool excluded) {
   SearchState& st = engine.search;
   if (excluded) {
+    // Only a page that had a score leaves the count: counting every
+    // excluded entry would let an exclusion on unscored pages bring the
+    // count to 0 and hide the pages that did match.
+    if (h.score != 0) --st.pagesWithScore;
     h.score = 0;
-    --st.pagesWithScore;
   } else if (h.score == 0) {
     h.score = w;
     h.contextPos[0] = pos;

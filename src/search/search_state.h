@@ -60,7 +60,7 @@ struct SearchState {
   PhraseLists phrase;
 
   // Scoring.
-  int64_t pagesWithScore = 0;  // drifts below the true count on exclusions
+  int64_t pagesWithScore = 0;  // pages whose score is not 0
   uint32_t maxTermsMatched = 0;
   uint32_t maxScore = 0;
   uint32_t keyMax = 0;

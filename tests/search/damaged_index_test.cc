@@ -1,0 +1,114 @@
+// Searches over small sites whose index files are damaged on purpose, the
+// score cap, and case-insensitive substring search.
+
+#include <gtest/gtest.h>
+
+#include "search/contains_text.h"
+#include "search_site.h"
+#include "text/case_table.h"
+
+namespace kerv::search_test {
+namespace {
+
+Query Text(const std::string& text) {
+  Query q;
+  q.text = text;
+  return q;
+}
+
+FixtureSite TwoPhrasePages() {
+  FixtureSite site;
+  site.settings.AllowExactPhrase = 1;
+  site.AddPage(Page("red apples"));
+  site.AddPage(Page("more red apples"));
+  return site;
+}
+
+TEST(DamagedIndexTest, EntriesBeyondNumPagesEndTheRequest) {
+  FixtureSite site = TwoPhrasePages();
+  FixtureDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path));
+  // The word map names page 1, the settings admit only page 0.
+  Query q = Text("apples");
+  q.tweak = [](SearchEngine& e) { e.settings.NumPages = 1; };
+  Outcome o = RunQuery(dir.path, q);
+  EXPECT_FALSE(o.searched);
+  EXPECT_EQ(o.printed, "Error in wordmap: page number is invalid.");
+  q.tweak = [](SearchEngine& e) {
+    e.settings.NumPages = 1;
+    e.request.xml = 1;
+  };
+  EXPECT_EQ(RunQuery(dir.path, q).printed,
+            "<kerv-error>Error in wordmap: page number is invalid.</kerv-error>\n");
+}
+
+TEST(DamagedIndexTest, PageTextCutShort) {
+  FixtureSite site = TwoPhrasePages();
+  FixtureDir dir;
+  ASSERT_TRUE(site.Build());
+  ASSERT_TRUE(site.WriteBuilt(dir.path));
+  Outcome whole = RunQuery(dir.path, Text("\"red apples\""));
+  EXPECT_EQ(Canonical(whole.results), (PageScores{{0, 6}, {1, 6}}));
+
+  // Cut inside page 1's "apples" token: the partial token reads as the end
+  // of the file, which ends the phrase there.
+  std::string path = dir.File("kerv_pagetext.kdat");
+  ASSERT_TRUE(TruncateFileTo(path, site.TokenOffset(1, 2) + 2));
+  Outcome cut = RunQuery(dir.path, Text("\"red apples\""));
+  EXPECT_TRUE(cut.searched);
+  EXPECT_EQ(cut.results, (PageScores{{0, 6}}));
+
+  // Nothing left: every position lies past the end.
+  ASSERT_TRUE(TruncateFileTo(path, 0));
+  Outcome empty = RunQuery(dir.path, Text("\"red apples\""));
+  EXPECT_TRUE(empty.searched);
+  EXPECT_TRUE(empty.results.empty());
+  // Plain words do not read the page text.
+  EXPECT_EQ(RunQuery(dir.path, Text("apples")).results.size(), 2u);
+}
+
+TEST(PhraseTest, PunctuationIsPassedOverUpToTheLastToken) {
+  // The whole page text fits one refill of the token buffer, so the reader
+  // meets the end of the file at once; the comma still does not break the
+  // phrase.
+  FixtureSite site;
+  site.settings.AllowExactPhrase = 1;
+  site.AddPage(Page("apples, red"));
+  FixtureDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path));
+  EXPECT_EQ(RunQuery(dir.path, Text("\"apples red\"")).results, (PageScores{{0, 6}}));
+}
+
+TEST(ScoreCapTest, AboveTenThousandAPageGainsOnePerEntry) {
+  FixtureSite site;
+  std::string body;
+  for (const char* word : {"cap ", "top ", "mid "}) {
+    for (int k = 0; k < 255; ++k) body += word;
+  }
+  site.AddPage(Page(body, {}, 255));
+  FixtureDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path));
+  // 6,503 + 6,503 passes 10,000; the third entry adds 1.
+  Outcome o = RunQuery(dir.path, Text("cap top mid"));
+  uint32_t raw = 6503 + 6503 + 1;
+  EXPECT_EQ(o.results, (PageScores{{0, (raw + 2 * raw) * 9}}));
+}
+
+TEST(ContainsTextTest, LowerCasesBothSides) {
+  auto engine = std::make_unique<SearchEngine>();
+  SearchEngine& e = *engine;
+  EXPECT_EQ(ContainsText(e, "Report", "PORT", 6), 2);
+  EXPECT_EQ(ContainsText(e, "Report", "PORTS", 6), -1);
+  EXPECT_EQ(ContainsText(e, "Reportage", "age", 6), -1);  // only the first 6 bytes
+  EXPECT_EQ(ContainsText(e, "abc", "", 3), 0);
+  // Single-byte sites fold ASCII only.
+  EXPECT_EQ(ContainsText(e, "\xc3\x89" "cole", "\xc3\xa9" "co", 6), -1);
+  e.settings.UseUTF8 = 1;
+  ASSERT_TRUE(LoadCaseTable(e));
+  EXPECT_EQ(ContainsText(e, "\xc3\x89" "cole", "\xc3\xa9" "CO", 6), 0);
+  // U+023A becomes three bytes: the copy has room for it.
+  EXPECT_EQ(ContainsText(e, "\xc8\xba\xc8\xba" "B", "b", 5), 6);
+}
+
+}  // namespace
+}  // namespace kerv::search_test
