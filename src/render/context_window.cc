@@ -1,0 +1,238 @@
+#include "render/context_window.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "index/dictionary.h"
+#include "index/index_files.h"
+#include "index/page_text.h"
+#include "index/page_text_format.h"
+#include "output/writers.h"
+#include "search/wildcard_match.h"
+
+namespace kerv {
+namespace {
+
+bool IsBreak(const SearchEngine& engine, uint32_t id) {
+  return id == kEndOfPageToken || id == kBlockBreakToken ||
+         static_cast<int64_t>(id) > static_cast<int64_t>(engine.settings.NumKeywords);
+}
+
+// Appends `piece` when it fits whole.
+bool AppendPiece(char* out, std::size_t out_size, std::size_t* length, const char* piece,
+                 std::size_t n) {
+  if (n >= out_size - *length) return false;
+  std::memcpy(out + *length, piece, n);
+  *length += n;
+  out[*length] = '\0';
+  return true;
+}
+
+// Marks the run of phrase word ids that starts at slot j, if there is one.
+void MarkPhraseAt(const SearchEngine& engine, ContextWindow* window, int32_t j,
+                  const int32_t* ids, std::size_t words) {
+  const int64_t limit = engine.settings.DictReservedLimit;
+  std::size_t c = 0;
+  int32_t last = j;
+  for (int32_t u = j; u < window->length && c < words; ++u) {
+    // Punctuation between the words of a phrase does not break it.
+    if (u != j && static_cast<int64_t>(window->ids[u]) <= limit) continue;
+    if (static_cast<int64_t>(window->ids[u]) != ids[c]) break;
+    ++c;
+    last = u;
+  }
+  if (c == 0 || c != words) return;
+  if (last == j) {
+    // A phrase of one word: a single mark keeps the span whole.
+    window->marks[j] = kMarkWord;
+    return;
+  }
+  window->marks[j] = kMarkPhraseFirst;
+  window->marks[last] = kMarkPhraseLast;
+}
+
+std::size_t CountWords(char* const* words) {
+  std::size_t n = 0;
+  while (words[n] != nullptr) ++n;
+  return n;
+}
+
+}  // namespace
+
+bool CreateContextWindow(ContextWindow* window, int32_t length, bool withMarks) {
+  *window = ContextWindow{};
+  if (length < 1) return false;
+  std::size_t n = static_cast<std::size_t>(length);
+  window->ids = static_cast<uint32_t*>(std::calloc(n, sizeof(uint32_t)));
+  window->variants = static_cast<uint32_t*>(std::calloc(n, sizeof(uint32_t)));
+  if (withMarks) window->marks = static_cast<uint8_t*>(std::calloc(n, 1));
+  if (window->ids == nullptr || window->variants == nullptr ||
+      (withMarks && window->marks == nullptr)) {
+    FreeContextWindow(window);
+    return false;
+  }
+  window->length = length;
+  return true;
+}
+
+void ClearContextWindow(ContextWindow* window) {
+  std::size_t n = static_cast<std::size_t>(window->length);
+  if (n == 0) return;
+  std::memset(window->ids, 0, n * sizeof(uint32_t));
+  std::memset(window->variants, 0, n * sizeof(uint32_t));
+  if (window->marks != nullptr) std::memset(window->marks, 0, n);
+}
+
+void FreeContextWindow(ContextWindow* window) {
+  std::free(window->ids);
+  std::free(window->variants);
+  std::free(window->marks);
+  *window = ContextWindow{};
+}
+
+bool PlanContext(const SearchEngine& engine, const SearchResult& result, ContextPlan* plan) {
+  const Settings& s = engine.settings;
+  *plan = ContextPlan{};
+  int64_t n = result.termsMatched;
+  if (s.MaxContextKeywords < n) n = s.MaxContextKeywords;
+  if (n < 1 || s.ContextSize < 1 || !IsValidDictIdLen(s.DictIDLen)) return false;
+  int64_t w = (static_cast<int64_t>(s.ContextSize) + n - 1) / n;
+  if (w > kMaxWindowTokens) w = kMaxWindowTokens;
+  plan->count = static_cast<int32_t>(n);
+  plan->length = static_cast<int32_t>(w);
+  plan->back = static_cast<uint64_t>(s.DictIDLen) * static_cast<uint64_t>(w / 2);
+  return true;
+}
+
+bool ReadContextWindow(SearchEngine& engine, const SearchResult& result,
+                       const ContextPlan& plan, int32_t k, ContextWalk* walk,
+                       ContextWindow* window) {
+  const Settings& s = engine.settings;
+  if (k > 0 && PageTextAtEnd(engine)) return false;
+
+  const uint64_t match = result.contextPos[k < 2 ? k : 2];
+  uint64_t start = match;
+  bool atMatch = true;
+  if (match > plan.back) {
+    start = match - plan.back;
+    atMatch = false;
+  }
+  // A window that would overlap the previous one goes on where it ended.
+  if ((start > walk->previousStart || start > walk->firstStart) && start < walk->previousEnd) {
+    start = walk->previousEnd;
+  }
+  // On a failed seek the report is printed and the window is read from
+  // wherever the file stands.
+  SeekIndexFile(engine, engine.index.pageText, start);
+  ResetTextTokens(engine);
+  walk->previousStart = start;
+  if (k == 0) walk->firstStart = start;
+
+  ClearContextWindow(window);
+  const bool marking = s.Highlighting == 1 && !engine.search.browseByMeta &&
+                       window->marks != nullptr;
+  uint32_t id = 0;
+  uint32_t variant = 0;
+  uint64_t offset = 0;
+  uint64_t end = static_cast<uint64_t>(ReadTextToken(engine, &id, &variant));
+  for (int32_t j = 0; j < window->length;) {
+    // The refill that reaches the file's end ends the window, even though
+    // tokens may still wait in the buffer.
+    if (PageTextAtEnd(engine)) break;
+    if (IsBreak(engine, id)) {
+      if (atMatch || start + end > match) break;
+      // A break before the match: the window restarts behind it.
+      ClearContextWindow(window);
+      j = 0;
+    } else if (static_cast<int64_t>(id) == s.NumKeywords) {
+      AppendResults(engine, "%s", kCriticalPageTextError);
+    } else {
+      if (marking && start + offset == match) window->marks[j] = kMarkWord;
+      window->ids[j] = id;
+      window->variants[j] = variant;
+    }
+    offset = end;
+    end += static_cast<uint64_t>(ReadTextToken(engine, &id, &variant));
+    ++j;
+  }
+  if (id != 0) walk->previousEnd = start + end;
+  if (s.Highlighting == 1 && window->marks != nullptr) MarkContextHighlights(engine, window);
+  return true;
+}
+
+void MarkContextHighlights(const SearchEngine& engine, ContextWindow* window) {
+  if (window->marks == nullptr) return;
+  const QueryTerms& qt = engine.query.qt;
+  const bool caseSensitive = engine.settings.ToLowerSearchWords == 0;
+  for (int32_t j = 0; j < window->length; ++j) {
+    for (int32_t t = 0; t < qt.termCount; ++t) {
+      if (qt.phraseWords != nullptr && qt.phraseWords[t] != nullptr) {
+        if (qt.phraseWordIds != nullptr && qt.phraseWordIds[t] != nullptr) {
+          MarkPhraseAt(engine, window, j, qt.phraseWordIds[t], CountWords(qt.phraseWords[t]));
+        }
+      } else if (qt.isWildcard != nullptr && qt.isWildcard[t] == 1) {
+        if (window->marks[j] == kMarkNone &&
+            WildcardMatch(WordText(engine, window->ids[j], 0), qt.terms[t], caseSensitive)) {
+          window->marks[j] = kMarkWord;
+        }
+      } else if (qt.lastMatchedWord != nullptr && window->ids[j] == qt.lastMatchedWord[t] &&
+                 window->marks[j] == kMarkNone) {
+        window->marks[j] = kMarkWord;
+      }
+    }
+  }
+}
+
+void BuildWindowText(const SearchEngine& engine, const ContextWindow& window, char* out,
+                     std::size_t out_size) {
+  if (out_size == 0) return;
+  out[0] = '\0';
+  const Settings& s = engine.settings;
+  const int64_t suffixes = s.DictReservedSuffixes;
+  const int64_t prefixes = s.DictReservedPrefixes;
+  const int64_t noSpaces = s.DictReservedNoSpaces;
+  const bool xml = engine.request.xml != 0;
+  const bool highlighting = s.Highlighting == 1 && window.marks != nullptr;
+  const char* open = xml ? (s.XMLHighlight == 1 ? "<kerv-highlight>" : "")
+                         : "<span class=\"highlight\">";
+  const char* close = xml ? (s.XMLHighlight == 1 ? "</kerv-highlight>" : "") : "</span>";
+
+  std::size_t length = 0;
+  bool noSpaceNext = false;
+  int64_t previousId = 0;
+  for (int32_t m = 0; m < window.length; ++m) {
+    const int64_t id = window.ids[m];
+    bool space = false;
+    if (noSpaceNext) {
+      noSpaceNext = false;
+    } else if (id > noSpaces) {
+      space = previousId <= prefixes || previousId > noSpaces;
+    } else if (id > suffixes && id > prefixes) {
+      noSpaceNext = true;  // a joiner: no space on either side
+    } else if (id > suffixes) {
+      space = true;  // an opening mark: space before, none after
+      noSpaceNext = true;
+    } else if (id > prefixes) {
+      noSpaceNext = true;
+    }
+    if (id != 0) {
+      const uint8_t mark = highlighting ? window.marks[m] : uint8_t{kMarkNone};
+      const char* word = WordText(engine, id, window.variants[m]);
+      const char* before = (mark == kMarkWord || mark == kMarkPhraseFirst) ? open : "";
+      const char* after = (mark == kMarkWord || mark == kMarkPhraseLast) ? close : "";
+      std::size_t need = (space ? 1 : 0) + std::strlen(before) + std::strlen(word) +
+                         std::strlen(after);
+      if (need >= out_size - length) return;  // the slot does not fit: the text ends here
+      if (space) AppendPiece(out, out_size, &length, " ", 1);
+      AppendPiece(out, out_size, &length, before, std::strlen(before));
+      AppendPiece(out, out_size, &length, word, std::strlen(word));
+      AppendPiece(out, out_size, &length, after, std::strlen(after));
+    } else if (space) {
+      // An empty slot still takes the space its place asks for.
+      if (!AppendPiece(out, out_size, &length, " ", 1)) return;
+    }
+    previousId = id;
+  }
+}
+
+}  // namespace kerv

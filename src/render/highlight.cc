@@ -1,0 +1,193 @@
+#include "render/highlight.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "output/html_text.h"
+#include "output/writers.h"
+#include "render/highlight_tokens.h"
+#include "search/wildcard_match.h"
+#include "text/lower_case.h"
+
+namespace kerv {
+namespace {
+
+// The markers that stand for the highlight span while the text is being
+// worked on; they are replaced once the join characters have been encoded.
+constexpr char kOpenMarker[] = "[;!]";
+constexpr char kCloseMarker[] = "[!;]";
+constexpr char kOpenSpan[] = "<span class=\"highlight\">";
+constexpr char kCloseSpan[] = "</span>";
+
+// A text of fixed room. A piece that does not fit is left out whole.
+struct BoundedText {
+  char* data;
+  std::size_t size;
+  std::size_t length;
+};
+
+bool AppendBounded(BoundedText* t, const char* piece) {
+  std::size_t n = std::strlen(piece);
+  if (n >= t->size - t->length) return false;
+  std::memcpy(t->data + t->length, piece, n + 1);
+  t->length += n;
+  return true;
+}
+
+bool AppendMarked(BoundedText* t, const char* piece) {
+  std::size_t need = std::strlen(kOpenMarker) + std::strlen(piece) + std::strlen(kCloseMarker);
+  if (need >= t->size - t->length) return false;
+  AppendBounded(t, kOpenMarker);
+  AppendBounded(t, piece);
+  AppendBounded(t, kCloseMarker);
+  return true;
+}
+
+bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(*a);
+    unsigned char y = static_cast<unsigned char>(*b);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+}
+
+// A text token against a query term: on UTF-8 sites the token is lower-cased
+// (the terms already are) and compared byte for byte; otherwise ASCII
+// letters compare without case.
+bool TokenEqualsTerm(const SearchEngine& engine, const char* token, const char* term) {
+  if (engine.settings.UseUTF8 != 1) return EqualsIgnoringAsciiCase(token, term);
+  // Lower-casing can make a character one byte longer.
+  char copy[2 * kTextTokenSize];
+  std::size_t n = strnlen(token, kTextTokenSize - 1);
+  std::memcpy(copy, token, n);
+  copy[n] = '\0';
+  LowerUtf8(copy, sizeof copy);
+  return std::strcmp(copy, term) == 0;
+}
+
+// One token and its type; `type` kNoTextToken with an empty text when the
+// text is used up.
+struct CurrentToken {
+  int type;
+  char text[kTextTokenSize];
+};
+
+// Tries phrase `words` (NULL-terminated) from the current token on. On
+// success the marked phrase has been appended to `out` and `current` is the
+// token after the phrase. On failure the tokenizer and `current` are back at
+// the token that started the attempt.
+void TryPhrase(const SearchEngine& engine, char* const* words, TextTokenCursor* cursor,
+               CurrentToken* current, BoundedText* phrase, BoundedText* out) {
+  const char* joinChars = engine.settings.WordJoinChars;
+  CurrentToken start = *current;
+  TextTokenCursor startCursor = *cursor;
+  phrase->length = 0;
+  phrase->data[0] = '\0';
+  std::size_t m = 0;
+  bool complete = false;
+  while (current->type != kNoTextToken) {
+    if (m == 0 || current->type == kWordToken) {
+      if (!TokenEqualsTerm(engine, current->text, words[m])) break;
+    }
+    // A phrase whose text outgrows its buffer counts as not found.
+    if (!AppendBounded(phrase, current->text)) break;
+    if (current->type == kWordToken) ++m;
+    current->type = NextTextToken(cursor, nullptr, current->text, joinChars);
+    if (words[m] == nullptr) {
+      complete = true;
+      break;
+    }
+  }
+  if (complete && AppendMarked(out, phrase->data)) return;
+  *current = start;
+  *cursor = startCursor;
+}
+
+// Writes `text` to the target in pieces the writers accept.
+void WriteToTarget(SearchEngine& engine, const char* text, int target) {
+  std::size_t len = std::strlen(text);
+  if (len == 0) {
+    if (target == kHighlightToResults) {
+      AppendResults(engine, "%s", text);
+    } else {
+      AppendSection(engine, target, "%s", text);
+    }
+    return;
+  }
+  for (std::size_t at = 0; at < len; at += kMaxPieceLen) {
+    int n = static_cast<int>(len - at < kMaxPieceLen ? len - at : kMaxPieceLen);
+    if (target == kHighlightToResults) {
+      AppendResults(engine, "%.*s", n, text + at);
+    } else {
+      AppendSection(engine, target, "%.*s", n, text + at);
+    }
+  }
+}
+
+}  // namespace
+
+void WriteHighlighted(SearchEngine& engine, const char* text, int target) {
+  const Settings& s = engine.settings;
+  const QueryTerms& qt = engine.query.qt;
+  if (s.Highlighting == 0 || text[0] == '\0') {
+    WriteToTarget(engine, text, target);
+    return;
+  }
+  const std::size_t room = kHighlightGrowth * std::strlen(text);
+  char* a = static_cast<char*>(std::calloc(room, 1));
+  char* b = static_cast<char*>(std::calloc(room, 1));
+  char* p = qt.phraseHighlightWords != nullptr
+                ? static_cast<char*>(std::calloc(kPhraseMatchSize, 1))
+                : nullptr;
+  if (a == nullptr || b == nullptr || (qt.phraseHighlightWords != nullptr && p == nullptr)) {
+    // Without working room the text is still shown, unmarked.
+    std::free(a);
+    std::free(b);
+    std::free(p);
+    WriteToTarget(engine, text, target);
+    return;
+  }
+  BoundedText out{b, room, 0};
+  BoundedText phrase{p, kPhraseMatchSize, 0};
+  const bool caseSensitive = s.ToLowerSearchWords == 0;
+
+  DecodeJoinEntities(text, a, room, s.WordJoinChars);
+  TextTokenCursor cursor;
+  CurrentToken current;
+  current.type = NextTextToken(&cursor, a, current.text, s.WordJoinChars);
+  while (current.text[0] != '\0') {
+    bool matched = false;
+    if (std::strcmp(current.text, " ") != 0 && qt.highlightTerms != nullptr) {
+      // A phrase that ends the text leaves no token for the other terms.
+      for (int32_t t = 0; t < qt.termCount && !matched && current.text[0] != '\0'; ++t) {
+        if (qt.phraseHighlightWords != nullptr && qt.phraseHighlightWords[t] != nullptr) {
+          TryPhrase(engine, qt.phraseHighlightWords[t], &cursor, &current, &phrase, &out);
+        } else if (qt.isWildcard != nullptr && qt.isWildcard[t] == 1) {
+          matched = WildcardMatch(current.text, qt.highlightTerms[t], caseSensitive);
+        } else {
+          matched = TokenEqualsTerm(engine, current.text, qt.highlightTerms[t]);
+        }
+      }
+    }
+    if (current.text[0] == '\0') break;
+    if (matched) {
+      AppendMarked(&out, current.text);
+    } else {
+      AppendBounded(&out, current.text);
+    }
+    current.type = NextTextToken(&cursor, nullptr, current.text, s.WordJoinChars);
+  }
+
+  EncodeJoinChars(b, a, room, s.WordJoinChars);
+  ReplaceText(a, kOpenMarker, kOpenSpan, 0, room);
+  ReplaceText(a, kCloseMarker, kCloseSpan, 0, room);
+  WriteToTarget(engine, a, target);
+  std::free(a);
+  std::free(b);
+  std::free(p);
+}
+
+}  // namespace kerv

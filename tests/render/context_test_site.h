@@ -1,0 +1,152 @@
+#ifndef KERV_TESTS_RENDER_CONTEXT_TEST_SITE_H_
+#define KERV_TESTS_RENDER_CONTEXT_TEST_SITE_H_
+
+// A fixture site loaded into an engine the way a search run prepares it:
+// settings read from the written settings.kdat, output buffers created,
+// index files opened, and a query normalised, split, prepared and looked up
+// by the program's own code. Used by the snippet, highlighting and
+// suggestion tests; they then call one step and compare its exact output.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "config/settings_reader.h"
+#include "engine.h"
+#include "index/index_files.h"
+#include "navigation/query_string.h"
+#include "output/output_buffers.h"
+#include "search/search_release.h"
+#include "search/term_lookup.h"
+#include "suggest/recommended_list.h"
+#include "support/fixture_site.h"
+#include "text/query_normalise.h"
+#include "text/query_terms.h"
+#include "text/stemmer.h"
+
+namespace kerv {
+
+class SearchSite {
+ public:
+  SearchSite() {
+    FixtureSite& s = site;
+    s.settings.DisplayContext = 1;
+    s.settings.Highlighting = 1;
+    s.settings.ContextSize = 20;
+    s.settings.MaxContextKeywords = 3;
+  }
+  ~SearchSite() {
+    ReleaseSearch(*e);
+    ReleaseQueryText(*e);
+    ReleaseSuggestions(*e);
+    CloseIndexFiles(*e);
+    ReleaseNavigation(*e);
+    FreeOutputBuffers(*e);
+    FreeSettings(e->settings);
+    if (out_ != nullptr) std::fclose(out_);
+    std::free(printed_);
+  }
+  SearchSite(const SearchSite&) = delete;
+  SearchSite& operator=(const SearchSite&) = delete;
+
+  // Builds and writes the site (the page text padded with end-of-page
+  // breaks as the indexer writes it, unless `padPageText` is false), loads
+  // its settings and opens the index files. `xml` selects the response
+  // mode.
+  void Open(bool xml = false, bool padPageText = true) {
+    std::string error;
+    ASSERT_TRUE(site.Build(&error)) << error;
+    if (padPageText && !site.files.pageText.empty()) site.files.pageText.append(256, '\0');
+    if (patch) patch(site);
+    ASSERT_TRUE(site.WriteBuilt(dir.path, &error)) << error;
+    std::snprintf(e->dataDir, sizeof e->dataDir, "%s", dir.path.c_str());
+    std::snprintf(e->relDataDir, sizeof e->relDataDir, "%s", "data");
+    std::string path = dir.File(kSettingsFile);
+    ASSERT_EQ(ReadSettingsFile(e->settings, path.c_str()), kSettingsLoaded);
+    ASSERT_TRUE(CreateOutputBuffers(*e));
+    out_ = open_memstream(&printed_, &printedSize_);
+    e->output.out = out_;
+    e->request.xml = xml ? 1 : 0;
+    e->request.perPage = 10;
+    if (xml && e->settings.XMLHighlight == 1) e->settings.Highlighting = 1;
+    ASSERT_TRUE(OpenIndexFiles(*e)) << Printed();
+    if (e->settings.UseStemming == 1 && e->query.stemmer == nullptr) {
+      ASSERT_TRUE(CreateStemmer(*e));
+    }
+  }
+
+  // Prepares and looks up `query` as the run does before the results.
+  void Query(const char* query) {
+    std::snprintf(e->request.query, kMaxQueryLen + 1, "%s", query);
+    NormaliseQuery(*e, e->request.query);
+    ASSERT_TRUE(TokeniseQuery(*e));
+    ASSERT_TRUE(PrepareTerms(*e));
+    BuildEncodedQuery(*e, e->query.searchQuery);
+    ASSERT_EQ(LookUpTerms(*e), SearchStatus::kOk) << Printed();
+  }
+
+  // Prepares `query` without looking it up (the recommendation step runs
+  // before the lookup).
+  void PrepareOnly(const char* query) {
+    std::snprintf(e->request.query, kMaxQueryLen + 1, "%s", query);
+    NormaliseQuery(*e, e->request.query);
+    ASSERT_TRUE(TokeniseQuery(*e));
+    ASSERT_TRUE(PrepareTerms(*e));
+    BuildEncodedQuery(*e, e->query.searchQuery);
+  }
+
+  // A result for `page` with its match at body token `token` (and further
+  // matches at the other tokens given).
+  SearchResult ResultAt(int32_t page, uint32_t termsMatched, uint32_t token0,
+                        uint32_t token1 = 0, uint32_t token2 = 0) const {
+    SearchResult r{};
+    r.pageIndex = static_cast<uint32_t>(page);
+    r.termsMatched = termsMatched;
+    r.contextPos[0] = site.TokenOffset(page, token0);
+    r.contextPos[1] = site.TokenOffset(page, token1);
+    r.contextPos[2] = site.TokenOffset(page, token2);
+    return r;
+  }
+
+  std::string Main() const {
+    const TextBuffer& b = e->output.main;
+    return std::string(b.data != nullptr ? b.data : "", b.length);
+  }
+  std::string Section(int i) const {
+    const TextBuffer& b = e->output.sections[i];
+    return std::string(b.data != nullptr ? b.data : "", b.length);
+  }
+  std::string Printed() {
+    if (out_ == nullptr) return "";
+    std::fflush(out_);
+    return std::string(printed_ != nullptr ? printed_ : "", printedSize_);
+  }
+  void ClearOutput() {
+    e->output.main.length = 0;
+    if (e->output.main.data != nullptr) e->output.main.data[0] = '\0';
+    for (TextBuffer& b : e->output.sections) {
+      b.length = 0;
+      if (b.data != nullptr) b.data[0] = '\0';
+    }
+  }
+
+  FixtureSite site;
+  FixtureDir dir;
+  // Called after the build, before the files are written (damaged files).
+  std::function<void(FixtureSite&)> patch;
+  std::unique_ptr<SearchEngine> e = std::make_unique<SearchEngine>();
+
+ private:
+  std::FILE* out_ = nullptr;
+  char* printed_ = nullptr;
+  std::size_t printedSize_ = 0;
+};
+
+}  // namespace kerv
+
+#endif  // KERV_TESTS_RENDER_CONTEXT_TEST_SITE_H_
