@@ -1,0 +1,198 @@
+#include "suggest/spelling.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "index/dictionary.h"
+#include "index/index_errors.h"
+#include "navigation/lang_text.h"
+#include "navigation/query_string.h"
+#include "output/writers.h"
+#include "suggest/sound_alike.h"
+#include "suggest/spelling_list.h"
+#include "text/lower_case.h"
+#include "text/stemmer.h"
+
+namespace kerv {
+namespace {
+
+constexpr int kSuggestionSection = 10;
+
+// A text of fixed room; a piece that does not fit is left out whole.
+struct QueryText {
+  char data[kSuggestedQuerySize] = {};
+  std::size_t length = 0;
+};
+
+void AppendPiece(QueryText* q, const char* piece, bool withSpace) {
+  std::size_t n = std::strlen(piece) + (withSpace ? 1 : 0);
+  if (n >= sizeof q->data - q->length) return;
+  if (withSpace) q->data[q->length++] = ' ';
+  std::memcpy(q->data + q->length, piece, n - (withSpace ? 1 : 0));
+  q->length += n - (withSpace ? 1 : 0);
+  q->data[q->length] = '\0';
+}
+
+bool IsWeak(const SearchEngine& engine, int32_t t) {
+  // The threshold is compared as a signed number, so 0 or less never
+  // makes a term weak.
+  return static_cast<int32_t>(engine.search.termHits[t]) < engine.settings.SpellingWhenLessThan;
+}
+
+// The working copy for comparing a listed word with a query term.
+struct WordScratch {
+  char text[kSpellingWordSize];
+};
+
+// True when word number `w` can stand in for `term`: it is a word, has a
+// text, and that text, normalised like a query word, is not the term
+// itself.
+bool IsCandidate(SearchEngine& engine, int32_t w, const char* term, WordScratch* scratch) {
+  if (w == 0) return false;
+  const char* form = FirstWordForm(engine, w);
+  if (form == nullptr) return false;
+  std::size_t n = strnlen(form, sizeof scratch->text - 1);
+  std::memcpy(scratch->text, form, n);
+  scratch->text[n] = '\0';
+  n = LowerText(engine, scratch->text, sizeof scratch->text);
+  if (engine.settings.UseStemming == 1) StemWord(engine, scratch->text, n, sizeof scratch->text);
+  return std::strcmp(scratch->text, term) != 0;
+}
+
+// The replacement of one weak term, and for a one-word query the
+// alternatives from the same line. Returns the winning word number, or 0.
+int32_t FindReplacement(SearchEngine& engine, const SpellingList& list, const char* term,
+                        bool oneTerm, int32_t* second, int32_t* third, WordScratch* scratch) {
+  char key[kSoundAlikeKeySize];
+  if (!SoundAlikeKey(term, key)) return 0;
+  int32_t walk = list.count;
+  if (engine.settings.NumSpellings < walk) walk = engine.settings.NumSpellings;
+  for (int32_t i = 0; i < walk; ++i) {
+    const SpellingEntry& e = list.entries[i];
+    int order = std::strcmp(e.code, key);
+    if (order > 0) return 0;  // sorted: the key is not in the list
+    if (order < 0) continue;
+    const int32_t words[3] = {e.word1, e.word2, e.word3};
+    for (int k = 0; k < 3; ++k) {
+      if (!IsCandidate(engine, words[k], term, scratch)) continue;
+      if (oneTerm) {
+        if (k == 0 && IsCandidate(engine, words[1], term, scratch)) *second = words[1];
+        if (k <= 1 && IsCandidate(engine, words[2], term, scratch)) *third = words[2];
+      }
+      return words[k];
+    }
+  }
+  return 0;
+}
+
+void WriteXmlSuggestion(SearchEngine& engine, const char* query, const char* second,
+                        const char* third) {
+  Print(engine, "<kerv-spelling>%s</kerv-spelling>\n", query);
+  if (second != nullptr) Print(engine, "<kerv-spelling>%s</kerv-spelling>\n", second);
+  if (third != nullptr) Print(engine, "<kerv-spelling>%s</kerv-spelling>\n", third);
+}
+
+// The link's query: a space becomes '+' and every byte that could end the
+// parameter or the attribute is percent-encoded.
+void LinkQuery(const char* text, char out[kSuggestedLinkQuerySize]) {
+  UrlEncodeInto(text, out, kSuggestedLinkQuerySize);
+}
+
+void WriteHtmlAlternative(SearchEngine& engine, const char* alternative) {
+  const RequestValues& r = engine.request;
+  char link[kSuggestedLinkQuerySize];
+  LinkQuery(alternative, link);
+  AppendSection(engine, kSuggestionSection,
+                " %s <a href=\"%s%skerv_query=%s%s&amp;kerv_per_page=%d%s&amp;kerv_and=%d"
+                "&amp;kerv_sort=%d&amp;UseEmbeddedWordMap=%d\">%s</a>",
+                LangText(engine, STR_OR), LinkBase(engine), QuerySeparator(engine), link,
+                MetaParams(engine), r.perPage, CatParams(engine), r.andMode, r.sortOrder,
+                r.useEmbeddedWordMap, alternative);
+}
+
+void WriteHtmlSuggestion(SearchEngine& engine, const char* query, const char* second,
+                         const char* third) {
+  const RequestValues& r = engine.request;
+  char link[kSuggestedLinkQuerySize];
+  LinkQuery(query, link);
+  // The suggestion repeats the search for any of its words.
+  AppendSection(engine, kSuggestionSection,
+                "<div class=\"suggestion\"><br />%s <a href=\"%s%skerv_query=%s%s"
+                "&amp;kerv_per_page=%d%s&amp;kerv_and=0&amp;kerv_sort=%d"
+                "&amp;UseEmbeddedWordMap=%d\">%s</a>",
+                LangText(engine, STR_DIDYOUMEAN), LinkBase(engine), QuerySeparator(engine), link,
+                MetaParams(engine), r.perPage, CatParams(engine), r.sortOrder,
+                r.useEmbeddedWordMap, query);
+  if (second != nullptr) WriteHtmlAlternative(engine, second);
+  if (third != nullptr) WriteHtmlAlternative(engine, third);
+  AppendSection(engine, kSuggestionSection, "?</div>");
+}
+
+}  // namespace
+
+bool SuggestSpelling(SearchEngine& engine) {
+  Settings& s = engine.settings;
+  if (s.Spelling != 1) return true;
+  s.Spelling = 0;
+  const QueryTerms& qt = engine.query.qt;
+  const int32_t termCount =
+      engine.search.termHits == nullptr
+          ? 0
+          : (qt.termCount < engine.search.numTermHits ? qt.termCount : engine.search.numTermHits);
+  bool anyWeak = false;
+  for (int32_t t = 0; t < termCount && !anyWeak; ++t) anyWeak = IsWeak(engine, t);
+  if (!anyWeak) return true;
+  s.Spelling = 1;
+
+  SpellingList list;
+  SpellingListStatus status = LoadSpellingList(engine, &list);
+  if (status == SpellingListStatus::kCannotOpen) {
+    ReportIndexError(engine, "%s", kMissingIndexFilesText);
+    return false;
+  }
+  if (status == SpellingListStatus::kOutOfMemory) {
+    ReportIndexError(engine, "Error: Out of memory");
+    return false;
+  }
+  WordScratch* scratch = static_cast<WordScratch*>(std::malloc(sizeof(WordScratch)));
+  QueryText* suggestion = static_cast<QueryText*>(std::calloc(1, sizeof(QueryText)));
+  if (scratch == nullptr || suggestion == nullptr) {
+    std::free(scratch);
+    std::free(suggestion);
+    FreeSpellingList(&list);
+    ReportIndexError(engine, "Error: Out of memory");
+    return false;
+  }
+
+  int32_t found = 0;
+  int32_t second = 0;
+  int32_t third = 0;
+  for (int32_t t = 0; t < termCount; ++t) {
+    const char* term = qt.terms[t];
+    if (!IsWeak(engine, t)) {
+      AppendPiece(suggestion, term, t > 0);
+      continue;
+    }
+    int32_t w = FindReplacement(engine, list, term, termCount == 1, &second, &third, scratch);
+    // A weak term without a replacement is left out of the suggestion.
+    if (w == 0) continue;
+    ++found;
+    AppendPiece(suggestion, FirstWordForm(engine, w), t > 0);
+  }
+
+  if (found > 0) {
+    const char* secondText = second != 0 ? FirstWordForm(engine, second) : nullptr;
+    const char* thirdText = third != 0 ? FirstWordForm(engine, third) : nullptr;
+    if (engine.request.xml != 0) {
+      WriteXmlSuggestion(engine, suggestion->data, secondText, thirdText);
+    } else {
+      WriteHtmlSuggestion(engine, suggestion->data, secondText, thirdText);
+    }
+  }
+  std::free(scratch);
+  std::free(suggestion);
+  FreeSpellingList(&list);
+  return true;
+}
+
+}  // namespace kerv
