@@ -12,6 +12,8 @@
 #include "index/page_text.h"
 #include "index/page_text_format.h"
 #include "output/writers.h"
+#include "suggest/recommended_list.h"
+#include "text/stemmer.h"
 
 namespace kerv {
 namespace {
@@ -87,7 +89,7 @@ bool OpenInOrder(SearchEngine& engine) {
     ReportCannotOpen(engine, kPageDataFile);
     return false;
   }
-  // STEP: recommended list (LoadRecommendedList)
+  if (s.Recommended == 1 && !LoadRecommendedList(engine)) return false;
   if (LoadPageInfo(engine) != 0) {
     ReportCannotOpen(engine, kPageInfoFile);
     return false;
@@ -100,13 +102,14 @@ bool OpenInOrder(SearchEngine& engine) {
   }
   ResetTextTokens(engine);
   ix.tokenBufferReady = true;
-  // STEP: stemmer (CreateStemmer)
+  if (s.UseStemming == 1 && !CreateStemmer(engine)) return false;
   return true;
 }
 
 }  // namespace
 
 bool OpenIndexFiles(SearchEngine& engine) {
+  CloseIndexFiles(engine);
   if (OpenInOrder(engine)) return true;
   CloseIndexFiles(engine);
   return false;

@@ -42,15 +42,15 @@ struct PostingInput {
   // page's `tokens`; the writer turns it into the token's byte offset.
   uint32_t token = 0;
   // An absolute page text offset, used instead of `token` when given.
-  std::optional<uint64_t> position;
+  std::optional<uint64_t> position{};
 };
 
 struct IndexWordInput {
-  std::string word;                   // base word as queries are compared with it
-  std::vector<std::string> variants;  // other spellings, numbered from 1
-  std::vector<PostingInput> postings;  // the page list, in this order
+  std::string word{};                   // base word as queries are compared with it
+  std::vector<std::string> variants{};  // other spellings, numbered from 1
+  std::vector<PostingInput> postings{};  // the page list, in this order
   bool common = false;                // no page list: wordMapOffset -1
-  std::optional<int64_t> wordMapOffset;  // written instead of the real offset
+  std::optional<int64_t> wordMapOffset{};  // written instead of the real offset
 };
 
 struct TextTokenInput {
@@ -59,18 +59,18 @@ struct TextTokenInput {
 };
 
 struct IndexPageInput {
-  std::string url;
-  std::string title;
-  std::string description;
-  std::string image;
-  std::string dataTail;  // written after the fourth '|' (ignored by the search)
+  std::string url{};
+  std::string title{};
+  std::string description{};
+  std::string image{};
+  std::string dataTail{};  // written after the fourth '|' (ignored by the search)
   uint32_t fileSize = 0;
   int32_t modifiedTime = 0;
   uint8_t boost = 0;
   uint8_t newWindow = 0;
-  std::vector<int32_t> categories;         // category numbers of the page
-  std::vector<MetaValueInput> metaValues;  // one per declared field (missing: no value)
-  std::vector<TextTokenInput> tokens;      // page text; the writer closes it with a break
+  std::vector<int32_t> categories{};         // category numbers of the page
+  std::vector<MetaValueInput> metaValues{};  // one per declared field (missing: no value)
+  std::vector<TextTokenInput> tokens{};      // page text; the writer closes it with a break
 };
 
 enum class PageTextMode {
@@ -84,19 +84,19 @@ struct IndexInput {
   bool useCats = false;
   int32_t numCatBytes = 0;          // category bytes per record when useCats
   bool useMetaFields = false;
-  std::vector<int32_t> metaFieldTypes;  // declared meta fields, in order
-  std::vector<IndexWordInput> words;    // in word-number order
-  std::vector<IndexPageInput> pages;    // in page-number order
+  std::vector<int32_t> metaFieldTypes{};  // declared meta fields, in order
+  std::vector<IndexWordInput> words{};    // in word-number order
+  std::vector<IndexPageInput> pages{};    // in page-number order
   PageTextMode pageText = PageTextMode::kTokens;
 };
 
 // The encoded files.
 struct IndexFiles {
-  std::string pageInfo;
-  std::string pageData;
-  std::string dictionary;
-  std::string wordMap;
-  std::string pageText;  // empty with PageTextMode::kNone
+  std::string pageInfo{};
+  std::string pageData{};
+  std::string dictionary{};
+  std::string wordMap{};
+  std::string pageText{};  // empty with PageTextMode::kNone
 };
 
 // What settings.kdat must say about the files.
@@ -107,8 +107,8 @@ struct IndexSummary {
   int32_t pageInfoSize = 0;
   int32_t basewordBufferSize = 0;  // exact base word store size
   int32_t variantBufferSize = 0;   // exact variant store size
-  std::vector<uint64_t> pageTextStart;  // offset of each page's first token
-  std::vector<int64_t> wordMapOffsets;  // offset written for each word
+  std::vector<uint64_t> pageTextStart{};  // offset of each page's first token
+  std::vector<int64_t> wordMapOffsets{};  // offset written for each word
 };
 
 // Encodes the files in memory. Returns false with `error` set when a value

@@ -75,8 +75,8 @@ bool DecodeStoredMetaValue(ByteCursor* cursor, int32_t type, StoredMetaValue* va
 struct MetaValueInput {
   uint32_t number = kNoMetaNumber;   // numeric and money fields
   uint8_t option = 0;                // drop-down fields
-  std::string text;                  // text fields
-  std::vector<uint8_t> options;      // multiple-choice fields
+  std::string text{};                  // text fields
+  std::vector<uint8_t> options{};      // multiple-choice fields
 };
 bool EncodeStoredMetaValue(int32_t type, const MetaValueInput& value, std::string* out);
 

@@ -24,11 +24,11 @@ namespace kerv {
 
 struct MetaFieldInput {
   int32_t type = kMetaText;
-  std::string name;
-  std::string displayName;
-  std::string formLabel;
+  std::string name{};
+  std::string displayName{};
+  std::string formLabel{};
   int32_t searchMethod = 0;
-  std::vector<std::string> options;  // drop-down and multiple-choice fields
+  std::vector<std::string> options{};  // drop-down and multiple-choice fields
 };
 
 struct SettingsInput {
@@ -41,12 +41,12 @@ struct SettingsInput {
 #undef KERV_WORD_KEY
 
   std::string texts[kNumLanguageTexts];  // English defaults (DefaultLanguageText)
-  std::vector<std::string> catNames;
-  std::vector<MetaFieldInput> metaFields;
-  std::vector<std::string> accentChars;  // written when MapAccents is 1
-  std::vector<std::string> normalChars;
-  std::set<std::string> omitKeys;
-  std::vector<std::string> extraLines;   // appended as they are, each with CR LF
+  std::vector<std::string> catNames{};
+  std::vector<MetaFieldInput> metaFields{};
+  std::vector<std::string> accentChars{};  // written when MapAccents is 1
+  std::vector<std::string> normalChars{};
+  std::set<std::string> omitKeys{};
+  std::vector<std::string> extraLines{};   // appended as they are, each with CR LF
 
   SettingsInput();
 };

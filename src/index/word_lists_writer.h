@@ -21,12 +21,12 @@
 namespace kerv {
 
 struct SpellingInput {
-  std::string code;  // the sound-alike key
+  std::string code{};  // the sound-alike key
   int32_t words[3] = {0, 0, 0};
 };
 
 struct RecommendedInput {
-  std::string keyword;
+  std::string keyword{};
   int64_t page = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "index/index_files.h"
 #include "output/html_text.h"
 #include "output/page_frame.h"
 #include "output/search_clock.h"
@@ -79,7 +80,7 @@ RunStatus CheckCaseData(SearchEngine& engine) {
 // plugs in at its placeholder.
 RunStatus RunSearch(SearchEngine& engine) {
   (void)engine;
-  // STEP: open index files (OpenIndexFiles)
+  if (!OpenIndexFiles(engine)) return RunStatus::kEndNow;
   // STEP: normalise and split the query (NormaliseQuery, TokeniseQuery)
   // STEP: search heading (WriteHeading)
   // STEP: term preparation (PrepareTerms)
@@ -173,7 +174,7 @@ void RunEngine(SearchEngine& engine, const RequestParams& params) {
   RunStatus status = RunSteps(engine);
   if (status != RunStatus::kEndNow) RunTemplateStep(engine);
   ReleaseSearch(engine);
-  // STEP: close the index files (CloseIndexFiles)
+  CloseIndexFiles(engine);
 }
 
 }  // namespace kerv

@@ -1,0 +1,200 @@
+// Loading the dictionary and reading words and their variants.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "index/dictionary.h"
+#include "index/index_errors.h"
+#include "index_test_util.h"
+
+namespace kerv {
+namespace {
+
+// A dictionary file written as given, loaded with hand-set counts.
+struct DictionaryFile {
+  FixtureDir dir;
+  TestEngine engine{dir.path};
+  int result = -1;
+
+  DictionaryFile(const std::string& text, int32_t numKeywords, int32_t numVariants,
+                 int32_t baseStore = 0, int32_t variantStore = 0) {
+    EXPECT_TRUE(WriteStringToFile(dir.File(kDictionaryFile), text));
+    Settings& s = engine->settings;
+    s.NumKeywords = numKeywords;
+    s.NumVariants = numVariants;
+    s.OutputBasewordBufferSize = baseStore;
+    s.OutputVariantBufferSize = variantStore;
+    result = LoadDictionary(*engine);
+  }
+  const DictionaryEntry& Entry(int i) { return engine->index.dictionary[i]; }
+  std::string Output() { return engine.Output(); }
+};
+
+TEST(LoadDictionary, WorkedExample) {
+  DictionaryFile d("a 0 0\nb 40 2\nbb\nbbb\nc -1 0\n", 3, 2);
+  ASSERT_EQ(d.result, 0);
+  EXPECT_EQ(d.engine->index.numWords, 3);
+  EXPECT_STREQ(d.Entry(0).word, "a");
+  EXPECT_EQ(d.Entry(0).wordMapOffset, 0);
+  EXPECT_STREQ(d.Entry(1).word, "b");
+  EXPECT_EQ(d.Entry(1).wordMapOffset, 40);
+  EXPECT_EQ(d.Entry(1).variantCount, 2u);
+  EXPECT_STREQ(d.Entry(2).word, "c");
+  EXPECT_EQ(d.Entry(2).wordMapOffset, -1);
+
+  SearchEngine& e = *d.engine;
+  EXPECT_STREQ(WordText(e, 1, 0), "b");
+  EXPECT_STREQ(WordText(e, 1, 1), "bb");
+  EXPECT_STREQ(WordText(e, 1, 2), "bbb");
+  EXPECT_STREQ(WordText(e, 1, 3), "b");  // beyond variantCount: the base word
+  EXPECT_STREQ(WordText(e, 0, 1), "a");  // no variants
+  EXPECT_STREQ(WordText(e, 3, 0), "");   // the spare entry NumKeywords
+  EXPECT_STREQ(WordText(e, 99, 0), "");
+  EXPECT_STREQ(WordText(e, -1, 0), "");
+  EXPECT_STREQ(FirstWordForm(e, 1), "bb");
+  EXPECT_STREQ(FirstWordForm(e, 2), "c");
+  EXPECT_EQ(FirstWordForm(e, 3), nullptr);
+  EXPECT_EQ(d.Output(), "");
+}
+
+TEST(LoadDictionary, LineFormsAndNumbers) {
+  // CR LF line ends, extra spaces, a missing count, a number with junk, a
+  // missing offset, a negative variant count.
+  DictionaryFile d("one 12 1\r\nuno\r\ntwo   7  \r\nthree 5x 0\nfour \nfive 3 -2\nsix 1 0\n", 6, 1);
+  ASSERT_EQ(d.result, 0) << d.Output();
+  EXPECT_STREQ(d.Entry(0).word, "one");
+  EXPECT_EQ(d.Entry(0).wordMapOffset, 12);
+  EXPECT_STREQ(WordText(*d.engine, 0, 1), "uno");
+  EXPECT_STREQ(d.Entry(1).word, "two");
+  EXPECT_EQ(d.Entry(1).wordMapOffset, 7);
+  EXPECT_EQ(d.Entry(1).variantCount, 0u);
+  EXPECT_EQ(d.Entry(2).wordMapOffset, 5);
+  EXPECT_EQ(d.Entry(3).wordMapOffset, 0);
+  EXPECT_EQ(d.Entry(4).variantCount, 0u);
+  EXPECT_STREQ(d.Entry(5).word, "six");  // "five" announced no variants
+}
+
+TEST(LoadDictionary, TooFewVariantLinesTakeTheNextBaseLine) {
+  DictionaryFile d("b 40 2\nbb\nc 0 0\nd 0 0\n", 3, 2);
+  ASSERT_EQ(d.result, 0);
+  EXPECT_STREQ(WordText(*d.engine, 0, 2), "c");  // the line's first token
+  EXPECT_STREQ(d.Entry(1).word, "d");
+  EXPECT_EQ(d.engine->index.numWords, 2);
+}
+
+TEST(LoadDictionary, FinalLineWithoutLineFeedIsNotLoaded) {
+  DictionaryFile d("a 0 0\nb 0 0", 2, 0);
+  ASSERT_EQ(d.result, 0);
+  EXPECT_EQ(d.engine->index.numWords, 1);
+  EXPECT_STREQ(WordText(*d.engine, 1, 0), "");
+  EXPECT_EQ(d.Entry(1).wordMapOffset, -1);  // an unfilled entry has no list
+}
+
+TEST(LoadDictionary, OverlongLineEndsLoadingWithoutError) {
+  std::string big = "x" + std::string(40000, 'y') + " 0 0\n";
+  DictionaryFile d("a 0 0\n" + big + "c 0 0\n", 3, 0, 100000);
+  ASSERT_EQ(d.result, 0);
+  EXPECT_EQ(d.engine->index.numWords, 1);
+  EXPECT_EQ(d.Output(), "");
+
+  // The longest line that fits: 31,998 bytes and its LF.
+  std::string fits = std::string(31998 - 4, 'w') + " 0 0\n";
+  ASSERT_EQ(fits.size(), kDictMaxLineLen);
+  DictionaryFile ok("a 0 0\n" + fits + "c 0 0\n", 3, 0, 100000);
+  ASSERT_EQ(ok.result, 0);
+  EXPECT_EQ(ok.engine->index.numWords, 3);
+  DictionaryFile over("a 0 0\nw" + fits + "c 0 0\n", 3, 0, 100000);
+  EXPECT_EQ(over.engine->index.numWords, 1);
+}
+
+TEST(LoadDictionary, LongVariantIsSkippedAndLaterOnesReadAsTheBaseWord) {
+  std::string v70(70, 'v');
+  std::string v69(69, 'w');
+  DictionaryFile d("a 0 3\nfirst\n" + v70 + "\nthird\nb 0 1\n" + v69 + "\n", 2, 4, 0, 1000);
+  ASSERT_EQ(d.result, 0);
+  SearchEngine& e = *d.engine;
+  EXPECT_EQ(d.Entry(0).variantCount, 3u);
+  EXPECT_STREQ(WordText(e, 0, 1), "first");
+  EXPECT_STREQ(WordText(e, 0, 2), "a");  // the lost variant
+  EXPECT_STREQ(WordText(e, 0, 3), "a");  // never another variant's text
+  EXPECT_EQ(std::string(WordText(e, 1, 1)), v69);
+  EXPECT_EQ(d.Output(), "");
+}
+
+TEST(LoadDictionary, StoresTooSmallForTheWords) {
+  // Base store of 4 bytes: "a" (2) and "b" (2) fit, "c" does not and its
+  // line is skipped without taking an entry.
+  DictionaryFile base("a 0 0\nb 0 0\nc 0 0\nd 0 0\n", 4, 0, 4);
+  ASSERT_EQ(base.result, 0);
+  EXPECT_EQ(base.engine->index.numWords, 2);
+  const std::string full =
+      "Error: Out of memory for storing base words. Settings file have been modified or "
+      "invalid.<br />";
+  EXPECT_EQ(base.Output(), full + full);
+
+  // Variant store of 5 bytes: "xy" (4) fits, "z" (3) does not.
+  DictionaryFile var("a 0 2\nxy\nz\nb 0 0\n", 2, 2, 0, 5);
+  ASSERT_EQ(var.result, 0);
+  EXPECT_STREQ(WordText(*var.engine, 0, 1), "xy");
+  EXPECT_STREQ(WordText(*var.engine, 0, 2), "a");
+  EXPECT_STREQ(var.Entry(1).word, "b");
+  EXPECT_EQ(var.Output(),
+            "Error: Out of memory for storing word variants. Settings file have been modified "
+            "or invalid.<br />");
+}
+
+TEST(LoadDictionary, DefaultStoreSizes) {
+  DictionaryFile d("a 0 0\n", 1000, 30);
+  ASSERT_EQ(d.result, 0);
+  EXPECT_EQ(d.engine->index.baseWordsSize, 71000u);
+  EXPECT_EQ(d.engine->index.variantStoreSize, 300u);
+  EXPECT_EQ(d.engine->index.numEntries, 1001);
+}
+
+TEST(LoadDictionary, MoreBaseLinesThanTheTableStopsAtItsEnd) {
+  DictionaryFile d("a 0 0\nb 0 1\nbb\nc 0 0\nd 0 0\n", 1, 1);
+  ASSERT_EQ(d.result, 0);
+  EXPECT_EQ(d.engine->index.numEntries, 2);
+  EXPECT_EQ(d.engine->index.numWords, 2);
+  EXPECT_STREQ(WordText(*d.engine, 1, 1), "bb");  // variants of the last entry still load
+  EXPECT_STREQ(WordText(*d.engine, 2, 0), "");
+}
+
+TEST(LoadDictionary, Failures) {
+  DictionaryFile corrupt("a 0 0\nbroken\nc 0 0\n", 3, 0);
+  EXPECT_EQ(corrupt.result, 1);
+  EXPECT_EQ(corrupt.Output(),
+            "Error: Corrupted dictionary data. Invalid dictionary entry at record #1<br />");
+  EXPECT_EQ(corrupt.engine->index.dictionary, nullptr);
+
+  DictionaryFile negative("a 0 0\n", -1, 0);
+  EXPECT_EQ(negative.result, 1);
+  EXPECT_EQ(negative.Output(), "Error: out of memory");
+
+  DictionaryFile badBase("a 0 0\n", 1, 0, -5);
+  EXPECT_EQ(badBase.result, 1);
+  EXPECT_EQ(badBase.Output(), "Error: Could not allocate memory for storing base words.<br />");
+
+  DictionaryFile badVariants("a 0 0\n", 1, 0, 0, -5);
+  EXPECT_EQ(badVariants.result, 1);
+  EXPECT_EQ(badVariants.Output(), "Error: Out of memory for storing word variants.<br />");
+
+  FixtureDir dir;
+  TestEngine engine(dir.path);
+  EXPECT_EQ(LoadDictionary(*engine), 1);
+  EXPECT_EQ(engine.Output(), kMissingIndexFilesText);
+}
+
+// Every prefix of a valid file loads without error or stray reads.
+TEST(LoadDictionary, EveryTruncationLoadsAPrefix) {
+  const std::string text = "a 0 0\nb 40 2\nbb\nbbb\nc -1 0\n";
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    DictionaryFile d(text.substr(0, cut), 3, 2);
+    EXPECT_EQ(d.result, 0) << cut;
+    EXPECT_LE(d.engine->index.numWords, 3);
+  }
+}
+
+}  // namespace
+}  // namespace kerv
