@@ -13,6 +13,9 @@
 #include "search/select_results.h"
 #include "search/skipped_words.h"
 #include "search/term_lookup.h"
+#include "suggest/recommended_links.h"
+#include "suggest/recommended_list.h"
+#include "suggest/spelling.h"
 
 namespace kerv {
 namespace {
@@ -85,7 +88,7 @@ RunStatus RunSearch(SearchEngine& engine) {
   // STEP: search heading (WriteHeading)
   // STEP: term preparation (PrepareTerms)
   // STEP: encoded query (UrlEncodeQuery)
-  // STEP: recommended links (ShowRecommendation)
+  if (!ShowRecommendations(engine)) return RunStatus::kEndAfterTemplate;
   if (LookUpTerms(engine) != SearchStatus::kOk) return RunStatus::kEndNow;
   WriteSkippedSummary(engine);
   if (SearchStatus s = SelectResults(engine); s != SearchStatus::kOk) {
@@ -96,7 +99,7 @@ RunStatus RunSearch(SearchEngine& engine) {
   // STEP: back link and summary in HTML mode (WriteBackLink, WriteSummary)
   // STEP: suggestion links (WriteSearchSuggestions)
   // STEP: category summary (WriteCategorySummary)
-  // STEP: spelling suggestion (SuggestSpelling)
+  if (!SuggestSpelling(engine)) return RunStatus::kEndAfterTemplate;
   // STEP: page count and sort toggle (WritePagesCount, WriteSortLinks)
   // STEP: result blocks (WriteResultBlocks)
   // STEP: page links (WritePageLinks)
@@ -174,6 +177,7 @@ void RunEngine(SearchEngine& engine, const RequestParams& params) {
   RunStatus status = RunSteps(engine);
   if (status != RunStatus::kEndNow) RunTemplateStep(engine);
   ReleaseSearch(engine);
+  ReleaseSuggestions(engine);
   CloseIndexFiles(engine);
 }
 
