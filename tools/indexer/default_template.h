@@ -1,0 +1,13 @@
+#ifndef KERV_INDEXER_DEFAULT_TEMPLATE_H_
+#define KERV_INDEXER_DEFAULT_TEMPLATE_H_
+
+// The default search_template.html that the indexer writes into a data
+// directory when the configuration names no template of its own.
+
+namespace kerv {
+
+extern const char kDefaultSearchTemplate[];
+
+}  // namespace kerv
+
+#endif  // KERV_INDEXER_DEFAULT_TEMPLATE_H_

@@ -1,0 +1,307 @@
+#include "index_builder.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+
+#include "index/page_text_format.h"
+#include "suggest/sound_alike.h"
+#include "text_escape.h"
+
+namespace kerv {
+namespace {
+
+int KindSlot(PieceKind kind) {
+  switch (kind) {
+    case PieceKind::kSuffix: return 0;
+    case PieceKind::kPrefix: return 1;
+    case PieceKind::kJoiner: return 2;
+    default: return 3;
+  }
+}
+
+// Texts of the two breaks; never shown, and no query word can equal them
+// ('[' is a separator in queries).
+constexpr const char kEndOfPageText[] = "[eop]";
+constexpr const char kBlockBreakText[] = "[br]";
+
+}  // namespace
+
+IndexBuilder::IndexBuilder(WordNormaliser* normaliser, std::string joinChars)
+    : normaliser_(normaliser), joinChars_(std::move(joinChars)) {
+  // The marks every site has, in a fixed order, so that their numbers do not
+  // depend on the pages.
+  for (const char* s : {".", ",", ";", ":", "!", "?", ")", "]"}) ReservedToken(PieceKind::kSuffix, s);
+  for (const char* s : {"(", "["}) ReservedToken(PieceKind::kPrefix, s);
+  for (const char* s : {"-", "/", "'"}) ReservedToken(PieceKind::kJoiner, s);
+}
+
+void IndexBuilder::AddSkipWord(const std::string& word) {
+  std::string base;
+  if (normaliser_->Normalise(word, &base)) skipBases_.insert(base);
+}
+
+uint32_t IndexBuilder::ReservedToken(PieceKind kind, const std::string& text) {
+  const int slot = KindSlot(kind);
+  const std::string escaped = EscapeMarkup(text);
+  std::string key(1, static_cast<char>('0' + slot));
+  key += escaped;
+  auto it = reservedIndex_.find(key);
+  if (it != reservedIndex_.end()) return it->second;
+  std::size_t total = 0;
+  for (const auto& r : reserved_) total += r.size();
+  if (total >= kMaxReservedEntries) return kNoWord;
+  const uint32_t id = kReservedTag | (static_cast<uint32_t>(slot) << 24) |
+                      static_cast<uint32_t>(reserved_[slot].size());
+  reserved_[slot].push_back(escaped);
+  reservedIndex_.emplace(std::move(key), id);
+  return id;
+}
+
+IndexBuilder::Resolved IndexBuilder::ResolveWord(const std::string& surface, bool create) {
+  auto cached = surfaceCache_.find(surface);
+  if (cached != surfaceCache_.end()) return cached->second;
+  Resolved r{kNoWord, 0};
+  std::string base;
+  if (surface.size() > kMaxIndexWordLen || !normaliser_->Normalise(surface, &base)) {
+    surfaceCache_.emplace(surface, r);
+    return r;
+  }
+  auto found = wordByBase_.find(base);
+  if (found == wordByBase_.end()) {
+    if (!create) return r;
+    WordEntry entry;
+    entry.base = base;
+    entry.common = skipBases_.count(base) > 0;
+    found = wordByBase_.emplace(base, static_cast<uint32_t>(words_.size())).first;
+    words_.push_back(std::move(entry));
+  }
+  r.word = found->second;
+  // The page's own spelling, when it differs from the base word, is a variant
+  // that snippets show in its place.
+  WordEntry& entry = words_[r.word];
+  const std::string shown = EscapeMarkup(surface);
+  if (shown != entry.base && shown.size() <= kMaxVariantBytes) {
+    auto v = std::find(entry.variants.begin(), entry.variants.end(), shown);
+    if (v != entry.variants.end()) {
+      r.variant = static_cast<uint8_t>(v - entry.variants.begin() + 1);
+    } else if (entry.variants.size() < kMaxVariantsPerWord) {
+      entry.variants.push_back(shown);
+      r.variant = static_cast<uint8_t>(entry.variants.size());
+    }
+  }
+  surfaceCache_.emplace(surface, r);
+  return r;
+}
+
+void IndexBuilder::AddBlock(const std::string& text, bool title, bool heading,
+                            IndexPageInput* page, bool* truncated) {
+  pieces_.clear();
+  SplitText(text, joinChars_, &pieces_);
+  if (pieces_.empty()) return;
+  auto& tokens = page->tokens;
+  if (!tokens.empty() && tokens.back().wordId != kBlockBreakToken) {
+    tokens.push_back({kBlockBreakToken, 0});
+  }
+  for (const TextPiece& piece : pieces_) {
+    if (tokens.size() >= kMaxPageTokens) {
+      *truncated = true;
+      return;
+    }
+    if (piece.kind != PieceKind::kWord) {
+      const uint32_t id = ReservedToken(piece.kind, piece.text);
+      if (id != kNoWord) tokens.push_back({id, 0});
+      continue;
+    }
+    const Resolved r = ResolveWord(piece.text, true);
+    if (r.word == kNoWord) continue;
+    PageStat& stat = stats_[r.word];
+    const auto index = static_cast<uint32_t>(tokens.size());
+    if (stat.first == UINT32_MAX) stat.first = index;
+    ++stat.count;
+    stat.title = stat.title || title;
+    stat.heading = stat.heading || heading;
+    tokens.push_back({kWordBase + r.word, r.variant});
+  }
+}
+
+void IndexBuilder::AddPage(PageWords* words, IndexPageInput page) {
+  stats_.clear();
+  page.tokens.clear();
+  words->truncated = false;
+  AddBlock(words->title, true, false, &page, &words->truncated);
+  if (words->blocks != nullptr) {
+    for (const TextBlock& b : *words->blocks) {
+      AddBlock(b.text, false, b.kind == BlockKind::kHeading, &page, &words->truncated);
+    }
+  }
+  if (!page.tokens.empty() && page.tokens.back().wordId == kBlockBreakToken) page.tokens.pop_back();
+
+  // Words of the description and keywords count for the page even where the
+  // text does not show them.
+  pieces_.clear();
+  SplitText(words->description, joinChars_, &pieces_);
+  for (const TextPiece& piece : pieces_) {
+    if (piece.kind != PieceKind::kWord) continue;
+    const Resolved r = ResolveWord(piece.text, true);
+    if (r.word != kNoWord) stats_[r.word].description = true;
+  }
+  pieces_.clear();
+  SplitText(words->urlPath, joinChars_, &pieces_);
+  for (const TextPiece& piece : pieces_) {
+    if (piece.kind != PieceKind::kWord) continue;
+    const Resolved r = ResolveWord(piece.text, false);
+    if (r.word == kNoWord) continue;
+    auto it = stats_.find(r.word);
+    if (it != stats_.end()) it->second.url = true;
+  }
+
+  // Location bits: bit 7 - r for each eighth r of the token stream in which
+  // the word stands. A small page gets all bits, so that the phrase
+  // pre-check of search.cgi never turns away a phrase that is there.
+  const std::size_t n = page.tokens.size();
+  const bool small = n < kSmallPageTokens;
+  if (!small) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const uint32_t id = page.tokens[i].wordId;
+      if (id < kWordBase || (id & kReservedTag) != 0) continue;
+      stats_[id - kWordBase].bits |= static_cast<uint8_t>(0x80u >> (i * 8 / n));
+    }
+  }
+
+  const auto pageNumber = static_cast<uint32_t>(pages_.size());
+  for (const auto& [word, stat] : stats_) {
+    WordEntry& entry = words_[word];
+    entry.pageCount += 1;
+    entry.occurrences += stat.count;
+    if (entry.common) continue;
+    uint32_t weight = stat.count;
+    if (stat.title) weight += kTitleBonus;
+    if (stat.description) weight += kDescriptionBonus;
+    if (stat.heading) weight += kHeadingBonus;
+    if (stat.url) weight += kUrlBonus;
+    PostingInput post;
+    post.page = pageNumber;
+    post.weight = static_cast<uint8_t>(std::clamp<uint32_t>(weight, 1, 255));
+    post.flags = small ? kAllLocationFlags : stat.bits;
+    post.token = stat.first == UINT32_MAX ? 0 : stat.first;
+    entry.postings.push_back(post);
+  }
+  pages_.push_back(std::move(page));
+}
+
+bool IndexBuilder::Finish(IndexInput* in, DictionaryLayout* layout,
+                          std::vector<SpellingInput>* spelling, std::string* error) {
+  // Reserved numbers, kind by kind.
+  uint32_t next = 2;
+  uint32_t firstOfKind[4];
+  for (int k = 0; k < 4; ++k) {
+    firstOfKind[k] = next;
+    next += static_cast<uint32_t>(reserved_[k].size());
+  }
+  layout->suffixes = static_cast<int32_t>(firstOfKind[1] - 1);
+  layout->prefixes = static_cast<int32_t>(firstOfKind[2] - 1);
+  layout->noSpaces = static_cast<int32_t>(firstOfKind[3] - 1);
+  layout->limit = static_cast<int32_t>(next - 1);
+
+  // Words: those on the most pages first, so that search.cgi's scan of the
+  // dictionary finds the common ones soonest.
+  std::vector<uint32_t> order(words_.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return words_[a].pageCount > words_[b].pageCount;
+  });
+  std::vector<uint32_t> finalId(words_.size());
+  for (std::size_t rank = 0; rank < order.size(); ++rank) {
+    finalId[order[rank]] = next + static_cast<uint32_t>(rank);
+  }
+  const uint64_t numKeywords = uint64_t{next} + words_.size();
+  int dictIdLen = 2;
+  while (dictIdLen < kMaxDictIdLen && numKeywords - 1 > MaxTokenWordId(dictIdLen)) ++dictIdLen;
+  if (numKeywords - 1 > MaxTokenWordId(dictIdLen) || numKeywords > INT32_MAX) {
+    *error = "the site has more distinct words (" + std::to_string(numKeywords) +
+             ") than an index can number";
+    return false;
+  }
+  if (pages_.size() > kMaxWordMapPage + uint64_t{1}) {
+    *error = "the site has more pages than an index can number (" +
+             std::to_string(kMaxWordMapPage + uint64_t{1}) + ")";
+    return false;
+  }
+  layout->dictIdLen = dictIdLen;
+
+  *in = IndexInput();
+  in->dictIdLen = dictIdLen;
+  in->words.reserve(numKeywords);
+  in->words.push_back({.word = kEndOfPageText, .common = true});
+  in->words.push_back({.word = kBlockBreakText, .common = true});
+  for (int k = 0; k < 4; ++k) {
+    for (const std::string& text : reserved_[k]) {
+      IndexWordInput w;
+      w.word = text;
+      w.common = true;  // never searched: no page list
+      in->words.push_back(std::move(w));
+    }
+  }
+  for (uint32_t index : order) {
+    WordEntry& entry = words_[index];
+    IndexWordInput w;
+    w.word = std::move(entry.base);
+    w.variants = std::move(entry.variants);
+    w.common = entry.common;
+    w.postings = std::move(entry.postings);
+    in->words.push_back(std::move(w));
+  }
+
+  for (IndexPageInput& page : pages_) {
+    for (TextTokenInput& t : page.tokens) {
+      if (t.wordId < kWordBase) continue;
+      if ((t.wordId & kReservedTag) != 0) {
+        const uint32_t kind = (t.wordId >> 24) & 0x7F;
+        t.wordId = firstOfKind[kind] + (t.wordId & 0xFFFFFF);
+      } else {
+        t.wordId = finalId[t.wordId - kWordBase];
+      }
+    }
+  }
+  in->pages = std::move(pages_);
+  pages_.clear();
+
+  // Spelling list: the searchable words grouped by sound-alike key, the most
+  // frequent first, three to a line, lines in key order.
+  struct Candidate {
+    std::string key;
+    uint64_t occurrences;
+    int32_t id;
+  };
+  std::vector<Candidate> candidates;
+  for (uint32_t index = 0; index < words_.size(); ++index) {
+    const WordEntry& entry = words_[index];
+    if (entry.common) continue;
+    char key[kSoundAlikeKeySize];
+    const std::string& text = in->words[finalId[index]].word;
+    if (!SoundAlikeKey(text.c_str(), key)) continue;
+    candidates.push_back({key, entry.occurrences, static_cast<int32_t>(finalId[index])});
+  }
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.occurrences != b.occurrences) return a.occurrences > b.occurrences;
+    return a.id < b.id;
+  });
+  spelling->clear();
+  for (std::size_t i = 0; i < candidates.size();) {
+    SpellingInput line;
+    line.code = candidates[i].key;
+    for (int slot = 0; slot < 3 && i < candidates.size() && candidates[i].key == line.code; ++slot) {
+      line.words[slot] = candidates[i++].id;
+    }
+    spelling->push_back(line);
+  }
+
+  words_.clear();
+  wordByBase_.clear();
+  surfaceCache_.clear();
+  return true;
+}
+
+}  // namespace kerv

@@ -1,0 +1,136 @@
+#ifndef KERV_INDEXER_INDEX_BUILDER_H_
+#define KERV_INDEXER_INDEX_BUILDER_H_
+
+// Collects the pages of a site into the in-memory index that the writing
+// library turns into files: the dictionary (reserved entries first, then the
+// words, most widely used first), each word's variants, its page list with
+// weights, location flags and first position, and every page's text as
+// tokens.
+//
+// Dictionary layout (word numbers):
+//   0                  end-of-page break
+//   1                  block break (between title, headings, paragraphs...)
+//   2 .. S             suffix marks   ". , ; : ! ? ) ]" and other closing runs
+//   S+1 .. P           prefix marks   "( [" and other opening runs
+//   P+1 .. N           joiners        "- / '" and other runs inside a word
+//   N+1 .. L           punctuation standing alone (spaced like words)
+//   L+1 ..             the words
+// with S = DictReservedSuffixes, P = DictReservedPrefixes, N =
+// DictReservedNoSpaces and L = DictReservedLimit, the ranges search.cgi's
+// snippet spacing reads.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "index/index_writer.h"
+#include "index/word_lists_writer.h"
+#include "page_content.h"
+#include "word_normaliser.h"
+#include "word_splitter.h"
+
+namespace kerv {
+
+// Weight bonuses of a word on a page, added to its number of occurrences.
+inline constexpr int kTitleBonus = 10;
+inline constexpr int kDescriptionBonus = 5;
+inline constexpr int kHeadingBonus = 3;
+inline constexpr int kUrlBonus = 5;
+// Pages of fewer tokens get all eight location bits for every word.
+inline constexpr std::size_t kSmallPageTokens = 256;
+// Longest word indexed, in bytes; longer runs of letters (encoded data, long
+// identifiers) are left out.
+inline constexpr std::size_t kMaxIndexWordLen = 80;
+inline constexpr std::size_t kMaxVariantsPerWord = 255;
+inline constexpr std::size_t kMaxVariantBytes = 69;
+// Tokens kept of one page; the rest of a huge document is not indexed.
+inline constexpr std::size_t kMaxPageTokens = std::size_t{1} << 22;
+// Distinct punctuation runs kept; later new ones are left out of the texts.
+inline constexpr std::size_t kMaxReservedEntries = 4000;
+
+struct DictionaryLayout {
+  int32_t suffixes = 0;   // DictReservedSuffixes
+  int32_t prefixes = 0;   // DictReservedPrefixes
+  int32_t noSpaces = 0;   // DictReservedNoSpaces
+  int32_t limit = 0;      // DictReservedLimit
+  int dictIdLen = 2;
+};
+
+// The texts of a page as the builder indexes them.
+struct PageWords {
+  std::string title;                 // the first block of the page text
+  std::string description;           // meta description and keywords: weighted, not in the text
+  const std::vector<TextBlock>* blocks = nullptr;
+  std::string urlPath;               // its words earn the URL bonus
+  bool truncated = false;            // set when the page hit kMaxPageTokens
+};
+
+class IndexBuilder {
+ public:
+  IndexBuilder(WordNormaliser* normaliser, std::string joinChars);
+
+  // Skip words: found by search.cgi but listed as common, with no page list.
+  void AddSkipWord(const std::string& word);
+
+  // Adds the next page (its number is the number of pages added before).
+  // `page` carries the page's record fields; its tokens are filled here.
+  void AddPage(PageWords* words, IndexPageInput page);
+
+  uint32_t pageCount() const { return static_cast<uint32_t>(pages_.size()); }
+  std::size_t wordCount() const { return words_.size(); }
+
+  // Numbers the dictionary and fills `in` (words, pages, DictIDLen) and the
+  // spelling list. The builder is empty afterwards. Fails when the index
+  // would pass a limit of the file formats.
+  bool Finish(IndexInput* in, DictionaryLayout* layout, std::vector<SpellingInput>* spelling,
+              std::string* error);
+
+ private:
+  struct WordEntry {
+    std::string base;
+    std::vector<std::string> variants;
+    std::vector<PostingInput> postings;
+    uint32_t pageCount = 0;
+    uint64_t occurrences = 0;
+    bool common = false;
+  };
+  struct PageStat {
+    uint32_t count = 0;
+    uint32_t first = UINT32_MAX;
+    uint8_t bits = 0;
+    bool title = false, heading = false, description = false, url = false;
+  };
+  struct Resolved {
+    uint32_t word;  // index in words_, or kNoWord
+    uint8_t variant;
+  };
+  static constexpr uint32_t kNoWord = UINT32_MAX;
+  // Provisional token ids until Finish numbers the dictionary: words are
+  // kWordBase + index in words_, reserved runs carry kReservedTag.
+  static constexpr uint32_t kWordBase = 2;
+  static constexpr uint32_t kReservedTag = 0x80000000u;
+
+  Resolved ResolveWord(const std::string& surface, bool create);
+  uint32_t ReservedToken(PieceKind kind, const std::string& text);
+  void AddBlock(const std::string& text, bool title, bool heading, IndexPageInput* page,
+                bool* truncated);
+
+  WordNormaliser* normaliser_;
+  std::string joinChars_;
+  std::unordered_set<std::string> skipBases_;
+  std::vector<WordEntry> words_;
+  std::unordered_map<std::string, uint32_t> wordByBase_;
+  std::unordered_map<std::string, Resolved> surfaceCache_;
+  // Reserved runs of each kind (suffix, prefix, joiner, spaced), in order.
+  std::vector<std::string> reserved_[4];
+  std::unordered_map<std::string, uint32_t> reservedIndex_;
+  std::vector<IndexPageInput> pages_;
+  std::unordered_map<uint32_t, PageStat> stats_;
+  std::vector<TextPiece> pieces_;
+};
+
+}  // namespace kerv
+
+#endif  // KERV_INDEXER_INDEX_BUILDER_H_

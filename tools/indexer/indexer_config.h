@@ -1,0 +1,124 @@
+#ifndef KERV_INDEXER_INDEXER_CONFIG_H_
+#define KERV_INDEXER_INDEXER_CONFIG_H_
+
+// The indexer's configuration: a small file of "key = value" lines and the
+// command line, which can override any key. Every key is described in the
+// README ("Indexing a site").
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kerv {
+
+struct CategoryConfig {
+  std::string name;
+  std::vector<std::string> patterns;  // URL patterns, * and ? as wildcards
+};
+
+struct MetaFieldConfig {
+  std::string name;
+  int32_t type = 1;  // 0 numeric, 1 text, 2 drop-down, 3 multiple choice, 4 money
+  std::string displayName;
+  std::string formLabel;
+  int32_t searchMethod = 0;
+  std::vector<std::string> options;
+};
+
+struct IndexerConfig {
+  // Where things are. Relative paths of a config file are taken from the
+  // file's folder, those of the command line from the working directory.
+  std::string siteDir;
+  std::string outputDir;
+  std::string baseUrl = "/";
+  std::vector<std::string> extensions = {".html", ".htm", ".txt"};
+  std::vector<std::string> excludes;      // path patterns of files left out
+  std::vector<std::string> skipElements = {"nav", "form"};
+  std::string templateFile;               // empty: the built-in template
+  std::string languageFile;               // STR_ lines overriding the English texts
+  std::string recommendedFile;
+
+  // Words.
+  int stemmingAlgo = -1;                  // -1 none, else 0..15
+  std::vector<std::string> skipWords;
+  std::string wordJoinChars;
+  std::vector<std::pair<std::string, std::string>> accents;
+  int32_t minWordLength = 1;
+
+  // Categories and custom meta fields, in number order.
+  std::vector<CategoryConfig> categories;
+  std::vector<MetaFieldConfig> metaFields;
+
+  // What search.cgi shows. -1 = decided from the index.
+  int32_t formFormat = 2;
+  int32_t displayTitle = 1;
+  int32_t displayDescription = 1;
+  int32_t displayContext = 1;
+  int32_t contextSize = 24;
+  int32_t contextKeywords = 3;
+  int32_t highlighting = 1;
+  int32_t gotoHighlight = 0;
+  int32_t phrases = 1;
+  int32_t spelling = 1;
+  int32_t spellingThreshold = 2;
+  int32_t displayDate = 1;
+  int32_t displayUrl = 1;
+  int32_t truncateUrl = 0;
+  int32_t displayNumber = 0;
+  int32_t displayScore = 0;
+  int32_t displayTerms = 0;
+  int32_t displayFilesize = 0;
+  int32_t displayImages = -1;
+  int32_t displayMetaFields = 1;
+  int32_t categorySummary = 0;
+  int32_t multiCategories = 0;
+  int32_t matchAll = 1;
+  int32_t substring = 0;
+  int32_t timing = 1;
+  int32_t logging = 0;
+  std::string logFile;
+  std::string linkBackUrl;
+  std::string linkTarget;
+  int32_t maxMatches = -1;
+  int32_t maxContextSeeks = -1;
+  int32_t maxSearchTime = 10;
+  int32_t recommendedMax = 3;
+  int32_t moneyDecimals = 1;
+  std::string currency = "&#36;";
+  std::string xmlTitle;
+  std::string xmlDescription;
+  std::string xmlUrl;
+
+  // settings.kdat keys given by their own names, applied last.
+  std::vector<std::pair<std::string, std::string>> rawSettings;
+
+  bool quiet = false;
+};
+
+// The stemming language number of `name` ("english", "none", ...): 0..15, -1
+// for "none", -2 when unknown.
+int StemmingAlgoByName(const std::string& name);
+
+// Applies one "key = value" setting. `baseDir` resolves relative paths.
+// Returns false with `error` set for an unknown key or a bad value.
+bool ApplyConfigValue(const std::string& key, const std::string& value,
+                      const std::string& baseDir, IndexerConfig* config, std::string* error);
+
+// Reads a config file. Errors name the file and line ("x.conf:12: ...").
+bool ReadConfigFile(const std::string& path, IndexerConfig* config, std::string* error);
+
+// What the command line asks for.
+enum class CommandAction { kIndex, kHelp, kVersion };
+
+// Parses the arguments (after the program name): options first read the
+// config file named by --config, then apply the other options over it.
+bool ParseCommandLine(int argc, char** argv, IndexerConfig* config, CommandAction* action,
+                      std::string* error);
+
+// The --help text.
+const char* UsageText();
+
+}  // namespace kerv
+
+#endif  // KERV_INDEXER_INDEXER_CONFIG_H_

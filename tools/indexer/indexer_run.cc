@@ -1,0 +1,477 @@
+#include "indexer_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <system_error>
+#include <unordered_map>
+
+#include "default_template.h"
+#include "index/index_writer.h"
+#include "index/page_text_format.h"
+#include "index/settings_writer.h"
+#include "index/word_lists_writer.h"
+#include "index_builder.h"
+#include "output_dir.h"
+#include "page_content.h"
+#include "page_fields.h"
+#include "recommended_list.h"
+#include "settings_output.h"
+#include "site_walk.h"
+#include "text_escape.h"
+#include "word_normaliser.h"
+
+namespace kerv {
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Room kept in a page data line (7,260 characters) for each field.
+constexpr std::size_t kMaxUrlBytes = 2000;
+constexpr std::size_t kMaxTitleBytes = 1000;
+constexpr std::size_t kMaxDescriptionBytes = 2500;
+constexpr std::size_t kMaxImageBytes = 500;
+// search.cgi's page text reader fills 128 bytes at a time: the file ends
+// with at least that much of end-of-page breaks, so the reader never meets
+// the end of the file while tokens of the last page are still in its buffer.
+constexpr std::size_t kPageTextTail = 128;
+
+class Reporter {
+ public:
+  Reporter(std::FILE* err, bool quiet, RunSummary* summary)
+      : err_(err), quiet_(quiet), summary_(summary), tty_(isatty(fileno(err)) == 1) {}
+
+  void Warn(const std::string& text) {
+    ClearProgress();
+    std::fprintf(err_, "kerv-index: warning: %s\n", text.c_str());
+    ++summary_->warnings;
+  }
+  void Error(const std::string& text) {
+    ClearProgress();
+    std::fprintf(err_, "kerv-index: error: %s\n", text.c_str());
+  }
+  // A progress line, at most a few times a second: rewritten in place on a
+  // terminal, one line per thousand pages otherwise.
+  void Progress(std::size_t done, std::size_t total) {
+    if (quiet_) return;
+    const auto now = Clock::now();
+    if (tty_) {
+      if (done != total && now - last_ < std::chrono::milliseconds(200)) return;
+      last_ = now;
+      std::fprintf(err_, "\rIndexing: %zu/%zu pages (%u%%)", done, total,
+                   static_cast<unsigned>(total == 0 ? 100 : done * 100 / total));
+      std::fflush(err_);
+      shown_ = true;
+    } else if (done % 1000 == 0 && done != 0) {
+      std::fprintf(err_, "Indexing: %zu/%zu pages\n", done, total);
+    }
+  }
+  void ClearProgress() {
+    if (shown_) {
+      std::fprintf(err_, "\r%60s\r", "");
+      shown_ = false;
+    }
+  }
+
+ private:
+  std::FILE* err_;
+  bool quiet_;
+  RunSummary* summary_;
+  bool tty_;
+  bool shown_ = false;
+  Clock::time_point last_{};
+};
+
+bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) {
+    *error = "read error";
+    return false;
+  }
+  *bytes = std::move(s).str();
+  return true;
+}
+
+std::string Meta(const PageContent& page, const std::string& name) {
+  auto it = page.meta.find(name);
+  return it == page.meta.end() ? std::string() : it->second;
+}
+
+std::string FileName(const std::string& relPath) {
+  const std::size_t slash = relPath.rfind('/');
+  return slash == std::string::npos ? relPath : relPath.substr(slash + 1);
+}
+
+std::string Folder(const std::string& relPath) {
+  const std::size_t slash = relPath.rfind('/');
+  return slash == std::string::npos ? std::string() : relPath.substr(0, slash + 1);
+}
+
+// Resolves a reference from a page ("../images/a.png", "/images/a.png") to
+// a path of the site folder, or "" when it leaves the site or is remote.
+std::string SitePathOf(const std::string& pageRel, const std::string& ref) {
+  if (ref.empty() || ref.find("://") != std::string::npos || ref.rfind("//", 0) == 0 ||
+      ref.rfind("data:", 0) == 0) {
+    return std::string();
+  }
+  std::string path = ref[0] == '/' ? ref.substr(1) : Folder(pageRel) + ref;
+  const std::size_t cut = path.find_first_of("?#");
+  if (cut != std::string::npos) path.resize(cut);
+  fs::path normal = fs::path(path).lexically_normal();
+  const std::string s = normal.generic_string();
+  if (s.empty() || s.rfind("..", 0) == 0 || s[0] == '/') return std::string();
+  return s;
+}
+
+struct PageIndexer {
+  const IndexerConfig& config;
+  Reporter& report;
+  RunSummary& summary;
+  IndexBuilder& builder;
+  std::string outputDir;
+  std::unordered_map<std::string, uint32_t> pageByUrl;
+  std::map<std::string, std::string> copiedImages;  // site path -> stored name
+  bool anyImage = false;
+
+  std::string StoreImage(const SiteFile& file, const std::string& ref) {
+    const std::string sitePath = SitePathOf(file.relPath, ref);
+    if (sitePath.empty()) {
+      report.Warn(file.relPath + ": the image '" + ref +
+                  "' is not a file of the site folder; no image stored");
+      return std::string();
+    }
+    auto done = copiedImages.find(sitePath);
+    if (done != copiedImages.end()) return done->second;
+    std::error_code ec;
+    const fs::path source = fs::path(config.siteDir) / sitePath;
+    if (!fs::is_regular_file(source, ec)) {
+      report.Warn(file.relPath + ": the image '" + ref + "' does not exist; no image stored");
+      return std::string();
+    }
+    // Images are copied beside the index: search.cgi shows them from its
+    // data folder.
+    fs::create_directories(fs::path(outputDir) / "images", ec);
+    std::string name = std::to_string(copiedImages.size()) + "-" + FileName(sitePath);
+    name = "images/" + UrlEncodePath(name);
+    fs::copy_file(source, fs::path(outputDir) / "images" / (std::to_string(copiedImages.size()) +
+                                                             "-" + FileName(sitePath)),
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      report.Warn(file.relPath + ": cannot copy the image '" + ref + "': " + ec.message());
+      return std::string();
+    }
+    copiedImages.emplace(sitePath, name);
+    anyImage = true;
+    return name;
+  }
+
+  void Index(const SiteFile& file) {
+    std::string bytes, error;
+    if (!ReadWholeFile(file.path, &bytes, &error)) {
+      report.Warn(file.path + ": cannot read: " + error);
+      ++summary.failed;
+      return;
+    }
+    summary.bytesRead += bytes.size();
+    PageContent content;
+    const bool html = !(file.relPath.size() > 4 &&
+                        (file.relPath.compare(file.relPath.size() - 4, 4, ".txt") == 0 ||
+                         file.relPath.compare(file.relPath.size() - 4, 4, ".TXT") == 0));
+    if (html) {
+      ExtractOptions options;
+      options.skipElements = config.skipElements;
+      if (!ExtractHtml(bytes, options, &content, &error)) {
+        report.Warn(file.path + ": " + error + "; page skipped");
+        ++summary.failed;
+        return;
+      }
+    } else {
+      ExtractPlainText(bytes, &content);
+    }
+    if (content.noIndex) {
+      ++summary.skipped;
+      return;
+    }
+
+    IndexPageInput page;
+    const std::string url = config.baseUrl + UrlEncodePath(file.relPath);
+    if (url.size() > kMaxUrlBytes) {
+      report.Warn(file.path + ": the URL is longer than 2000 bytes; page skipped");
+      ++summary.failed;
+      return;
+    }
+    page.url = url;
+    const std::string title = content.title.empty() ? FileName(file.relPath) : content.title;
+    page.title = StoredFieldText(title, kMaxTitleBytes);
+    const std::string description = Meta(content, "description");
+    page.description = StoredFieldText(description, kMaxDescriptionBytes);
+    page.fileSize = static_cast<uint32_t>(std::min<uint64_t>(bytes.size(), UINT32_MAX));
+
+    page.modifiedTime = static_cast<int32_t>(std::clamp<int64_t>(file.modifiedTime, 0, INT32_MAX));
+    for (const char* name : kDateMetas) {
+      const std::string date = Meta(content, name);
+      if (date.empty()) continue;
+      int32_t seconds;
+      if (ParsePageDate(date, &seconds)) {
+        page.modifiedTime = seconds;
+      } else {
+        report.Warn(file.relPath + ": cannot read the date '" + date +
+                    "' (use 2024-03-15 or 2024-03-15T10:30:00Z); the file's time is used");
+      }
+      break;
+    }
+    const std::string boost = Meta(content, kBoostMeta);
+    if (!boost.empty() && !ParseBoost(boost, &page.boost)) {
+      report.Warn(file.relPath + ": " + kBoostMeta + " '" + boost +
+                  "' is not a boost from 0.1 to 25.5 (or 1 to 255 tenths); ignored");
+    }
+    const std::string image = Meta(content, kImageMeta);
+    if (!image.empty()) {
+      page.image = StoredFieldText(StoreImage(file, image), kMaxImageBytes);
+    }
+    for (std::size_t c = 0; c < config.categories.size(); ++c) {
+      const auto& patterns = config.categories[c].patterns;
+      if (MatchesAnyPattern(file.relPath, patterns) || MatchesAnyPattern(url, patterns)) {
+        page.categories.push_back(static_cast<int32_t>(c));
+      }
+    }
+    for (const MetaFieldConfig& field : config.metaFields) {
+      std::string lower = field.name;
+      for (char& ch : lower) ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+      MetaValueInput value;
+      if (!ParseMetaValue(field, config.moneyDecimals == 1, Meta(content, lower), &value, &error)) {
+        report.Warn(file.relPath + ": " + error);
+      }
+      page.metaValues.push_back(std::move(value));
+    }
+
+    PageWords words;
+    words.title = title;
+    words.description = description + " " + Meta(content, "keywords");
+    words.blocks = &content.blocks;
+    words.urlPath = file.relPath;
+    const uint32_t number = builder.pageCount();
+    builder.AddPage(&words, std::move(page));
+    if (words.truncated) {
+      report.Warn(file.relPath + ": very long; only its first " +
+                  std::to_string(kMaxPageTokens) + " words and marks are indexed");
+    }
+    pageByUrl.emplace(file.relPath, number);
+    pageByUrl.emplace(url, number);
+    ++summary.pages;
+  }
+
+  int64_t FindPage(const std::string& ref) const {
+    for (const std::string& key : {ref, ref.rfind(config.baseUrl, 0) == 0 ? ref : std::string(),
+                                   ref.size() > 1 && ref[0] == '/' ? ref.substr(1) : std::string()}) {
+      if (key.empty()) continue;
+      auto it = pageByUrl.find(key);
+      if (it != pageByUrl.end()) return it->second;
+    }
+    return -1;
+  }
+};
+
+std::size_t LongestLine(const std::string& bytes) {
+  std::size_t longest = 0, start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  return longest;
+}
+
+uint64_t FolderBytes(const std::string& dir) {
+  uint64_t total = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec)) total += it->file_size(ec);
+  }
+  return total;
+}
+
+std::string WithThousands(uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err,
+               RunSummary* summary) {
+  const auto start = Clock::now();
+  *summary = RunSummary();
+  Reporter report(err, config.quiet, summary);
+  if (config.siteDir.empty() || config.outputDir.empty()) {
+    report.Error(config.siteDir.empty() ? "no site folder given (see --help)"
+                                        : "no output folder given (--output or output = ...)");
+    return 2;
+  }
+
+  NormaliserOptions options;
+  options.stemmingAlgo = config.stemmingAlgo;
+  options.accents = config.accents;
+  WordNormaliser normaliser;
+  std::string error;
+  if (!normaliser.Init(options, &error)) {
+    report.Error(error);
+    return 2;
+  }
+  // Settings problems are found before the long part of the run.
+  {
+    IndexFacts facts;
+    SettingsInput probe;
+    if (!MakeSettings(config, facts, &probe, &error)) {
+      report.Error(error);
+      return 2;
+    }
+    std::string ignored;
+    if (!BuildSettingsFile(probe, &ignored, &error)) {
+      report.Error("the settings cannot be written: " + error);
+      return 2;
+    }
+  }
+
+  std::vector<SiteFile> files;
+  std::vector<std::string> walkWarnings;
+  WalkOptions walk;
+  walk.extensions = config.extensions;
+  walk.excludes = config.excludes;
+  walk.skipDirs = {config.outputDir};
+  if (!ListSiteFiles(config.siteDir, walk, &files, &walkWarnings, &error)) {
+    report.Error("cannot read the site folder " + error);
+    return 1;
+  }
+  for (const std::string& w : walkWarnings) report.Warn(w);
+
+  StagedOutput output;
+  if (!output.Begin(config.outputDir, &error)) {
+    report.Error(error);
+    return 1;
+  }
+
+  IndexBuilder builder(&normaliser, config.wordJoinChars);
+  for (const std::string& w : config.skipWords) builder.AddSkipWord(w);
+  PageIndexer pages{config, report, *summary, builder, output.dir(), {}, {}, false};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    pages.Index(files[i]);
+    report.Progress(i + 1, files.size());
+  }
+  report.ClearProgress();
+  if (summary->pages == 0) report.Warn("no page of " + config.siteDir + " could be indexed");
+
+  IndexInput in;
+  IndexFacts facts;
+  std::vector<SpellingInput> spelling;
+  const std::size_t wordCount = builder.wordCount();
+  if (!builder.Finish(&in, &facts.layout, &spelling, &error)) {
+    report.Error(error);
+    return 1;
+  }
+  summary->words = static_cast<uint32_t>(wordCount);
+  in.useCats = !config.categories.empty();
+  in.numCatBytes = static_cast<int32_t>((config.categories.size() + 7) / 8);
+  in.useMetaFields = !config.metaFields.empty();
+  for (const MetaFieldConfig& f : config.metaFields) in.metaFieldTypes.push_back(f.type);
+
+  IndexFiles indexFiles;
+  if (!BuildIndexFiles(in, &indexFiles, &facts.summary, &error)) {
+    report.Error("cannot build the index: " + error);
+    return 1;
+  }
+  in = IndexInput();  // the files hold it all now
+  const std::size_t width = static_cast<std::size_t>(facts.layout.dictIdLen);
+  indexFiles.pageText.append((kPageTextTail + width - 1) / width * width, '\0');
+  if (!WriteIndexFileSet(indexFiles, true, output.dir(), &error)) {
+    report.Error(error);
+    return 1;
+  }
+  indexFiles = IndexFiles();
+
+  std::string listBytes;
+  if (!BuildSpellingFile(spelling, &listBytes, &error) ||
+      !WriteFileBytes(output.dir(), "kerv_spelling.kdat", listBytes, &error)) {
+    report.Error("cannot write the spelling list: " + error);
+    return 1;
+  }
+  facts.numSpellings = static_cast<int32_t>(spelling.size());
+  facts.longestListLine = LongestLine(listBytes);
+
+  if (!config.recommendedFile.empty()) {
+    std::vector<RecommendedInput> recommended;
+    std::vector<std::string> warnings;
+    if (!ReadKeywordsFile(config.recommendedFile,
+                          [&](const std::string& ref) { return pages.FindPage(ref); },
+                          &recommended, &warnings, &error)) {
+      report.Error(error);
+      return 2;
+    }
+    for (const std::string& w : warnings) report.Warn(w);
+    if (!BuildRecommendedFile(recommended, &listBytes, &error) ||
+        !WriteFileBytes(output.dir(), "kerv_recommended.kdat", listBytes, &error)) {
+      report.Error("cannot write the recommended links: " + error);
+      return 1;
+    }
+    facts.numRecommended = static_cast<int32_t>(recommended.size());
+    facts.longestListLine = std::max(facts.longestListLine, LongestLine(listBytes));
+  }
+
+  facts.anyImage = pages.anyImage;
+  SettingsInput settings;
+  if (!MakeSettings(config, facts, &settings, &error) ||
+      !WriteSettingsFile(settings, output.dir(), &error)) {
+    report.Error("cannot write settings.kdat: " + error);
+    return 1;
+  }
+
+  std::string templ = kDefaultSearchTemplate;
+  if (!config.templateFile.empty() && !ReadWholeFile(config.templateFile, &templ, &error)) {
+    report.Error(config.templateFile + ": cannot read the template: " + error);
+    return 2;
+  }
+  if (!WriteFileBytes(output.dir(), "search_template.html", templ, &error)) {
+    report.Error(error);
+    return 1;
+  }
+
+  summary->bytesWritten = FolderBytes(output.dir());
+  if (!output.Commit(&error)) {
+    report.Error(error);
+    return 1;
+  }
+  summary->seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::fprintf(out,
+               "Indexed %s pages (%s bytes read) in %.2f s: %s words, %s bytes of index in %s\n",
+               WithThousands(summary->pages).c_str(), WithThousands(summary->bytesRead).c_str(),
+               summary->seconds, WithThousands(summary->words).c_str(),
+               WithThousands(summary->bytesWritten).c_str(), config.outputDir.c_str());
+  if (summary->skipped + summary->failed + summary->warnings > 0) {
+    std::fprintf(out, "%u skipped (noindex), %u could not be read, %u warnings\n",
+                 summary->skipped, summary->failed, summary->warnings);
+  }
+  return 0;
+}
+
+}  // namespace kerv

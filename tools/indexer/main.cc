@@ -1,0 +1,28 @@
+// kerv-index: builds the data directory of search.cgi from a site folder.
+
+#include <cstdio>
+#include <string>
+
+#include "indexer_config.h"
+#include "indexer_run.h"
+#include "settings_output.h"
+
+int main(int argc, char** argv) {
+  kerv::IndexerConfig config;
+  kerv::CommandAction action;
+  std::string error;
+  if (!kerv::ParseCommandLine(argc - 1, argv + 1, &config, &action, &error)) {
+    std::fprintf(stderr, "kerv-index: error: %s\n", error.c_str());
+    return 2;
+  }
+  if (action == kerv::CommandAction::kHelp) {
+    std::fputs(kerv::UsageText(), stdout);
+    return 0;
+  }
+  if (action == kerv::CommandAction::kVersion) {
+    std::printf("kerv-index %s\n", kerv::kIndexerVersion);
+    return 0;
+  }
+  kerv::RunSummary summary;
+  return kerv::RunIndexer(config, stdout, stderr, &summary);
+}

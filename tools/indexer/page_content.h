@@ -1,0 +1,51 @@
+#ifndef KERV_INDEXER_PAGE_CONTENT_H_
+#define KERV_INDEXER_PAGE_CONTENT_H_
+
+// What the indexer takes from one document: its texts in reading order and
+// the meta information, all in UTF-8, entities decoded, nothing escaped yet.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kerv {
+
+enum class BlockKind {
+  kText,     // paragraphs, list items, cells, other block elements
+  kHeading,  // h1 to h6
+};
+
+struct TextBlock {
+  BlockKind kind;
+  std::string text;
+};
+
+struct PageContent {
+  std::string title;
+  std::vector<TextBlock> blocks;           // body text in reading order
+  std::map<std::string, std::string> meta;  // <meta name> in lower case -> content
+  bool noIndex = false;                    // robots meta says noindex
+};
+
+struct ExtractOptions {
+  // Elements whose text is left out, besides script, style and the like
+  // (lower-case tag names, e.g. "nav").
+  std::vector<std::string> skipElements;
+};
+
+// Parses an HTML document with libxml2's HTML parser, which reads the
+// character set the page declares and converts it to UTF-8. A page that
+// declares none is read as UTF-8 when it is valid UTF-8, else as
+// Windows-1252, as browsers do. Returns false with `error` set when the
+// bytes cannot be parsed as a document at all.
+bool ExtractHtml(std::string_view bytes, const ExtractOptions& options, PageContent* page,
+                 std::string* error);
+
+// A plain text document: UTF-8 (or Windows-1252 when it is not valid UTF-8);
+// the first non-empty line is the title, blank lines separate paragraphs.
+void ExtractPlainText(std::string_view bytes, PageContent* page);
+
+}  // namespace kerv
+
+#endif  // KERV_INDEXER_PAGE_CONTENT_H_

@@ -1,0 +1,198 @@
+#include "word_splitter.h"
+
+#include <cstdint>
+
+namespace kerv {
+namespace {
+
+enum class CharClass {
+  kSpace,
+  kWord,
+  kPunct,
+  kJoin,      // one of WordJoinChars: inside a word when a word goes on after it
+  kHash,      // '#': ends a word such as c# or f#
+  kPlus,      // '+': a run of two or more ends a word such as c++
+  kAt,        // '@': inside a word such as user@example
+};
+
+// Length and code point of the UTF-8 character at the start of `s` (not
+// empty). Malformed bytes are one character each, with code point -1.
+std::size_t DecodeChar(std::string_view s, int32_t* cp) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  std::size_t len = b0 < 0x80 ? 1 : b0 >= 0xF0 && b0 < 0xF8 ? 4 : b0 >= 0xE0 ? 3
+                  : b0 >= 0xC0 ? 2 : 0;
+  if (len == 0 || len > s.size() || b0 >= 0xF8) {
+    *cp = -1;
+    return 1;
+  }
+  int32_t value = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+  for (std::size_t i = 1; i < len; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) {
+      *cp = -1;
+      return 1;
+    }
+    value = (value << 6) | (b & 0x3F);
+  }
+  *cp = value;
+  return len;
+}
+
+bool IsUnicodeSpace(int32_t cp) {
+  return cp == 0xA0 || (cp >= 0x2000 && cp <= 0x200B) || cp == 0x202F || cp == 0x205F ||
+         cp == 0x3000 || cp == 0xFEFF;
+}
+
+// Punctuation and symbols outside ASCII that end a word: typographic quotes,
+// dashes, ellipses, guillemets, currency and similar signs, CJK punctuation.
+bool IsUnicodePunct(int32_t cp) {
+  switch (cp) {
+    case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
+    case 0xA9: case 0xAB: case 0xAE: case 0xB0: case 0xB1: case 0xB6: case 0xB7:
+    case 0xBB: case 0xBF: case 0xD7: case 0xF7: case 0x20AC: case 0x2122:
+    case 0xFF01: case 0xFF08: case 0xFF09: case 0xFF0C: case 0xFF0E: case 0xFF1A:
+    case 0xFF1B: case 0xFF1F:
+      return true;
+    default:
+      break;
+  }
+  return (cp >= 0x2010 && cp <= 0x2027) || (cp >= 0x2030 && cp <= 0x205E) ||
+         (cp >= 0x2190 && cp <= 0x21FF) || (cp >= 0x2500 && cp <= 0x27BF) ||
+         (cp >= 0x3001 && cp <= 0x3003) || (cp >= 0x3008 && cp <= 0x3011);
+}
+
+CharClass Classify(std::string_view s, std::string_view joinChars, std::size_t* len) {
+  int32_t cp;
+  *len = DecodeChar(s, &cp);
+  if (cp < 0) return CharClass::kWord;  // a stray byte: part of a word
+  if (cp >= 0x80) {
+    if (IsUnicodeSpace(cp)) return CharClass::kSpace;
+    return IsUnicodePunct(cp) ? CharClass::kPunct : CharClass::kWord;
+  }
+  const char c = static_cast<char>(cp);
+  if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+    return CharClass::kSpace;
+  }
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+    return CharClass::kWord;
+  }
+  if (c < 0x20 || c == 0x7F) return CharClass::kSpace;
+  if (joinChars.find(c) != std::string_view::npos) return CharClass::kJoin;
+  if (c == '#') return CharClass::kHash;
+  if (c == '+') return CharClass::kPlus;
+  if (c == '@') return CharClass::kAt;
+  return CharClass::kPunct;
+}
+
+struct CharInfo {
+  CharClass cls;
+  std::size_t start;
+  std::size_t len;
+};
+
+// Decides, for the characters of one run of non-space text, which ones
+// belong to words. Join characters, '@', '#' and '+' belong to a word only
+// in the places where a query keeps them.
+void MarkWordChars(const std::vector<CharInfo>& chars, std::vector<bool>* inWord) {
+  const std::size_t n = chars.size();
+  inWord->assign(n, false);
+  auto isWord = [&](std::size_t i) { return i < n && chars[i].cls == CharClass::kWord; };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (chars[i].cls == CharClass::kWord) (*inWord)[i] = true;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const CharClass cls = chars[i].cls;
+    const bool afterWord = i > 0 && (*inWord)[i - 1];
+    if (cls == CharClass::kJoin || cls == CharClass::kAt) {
+      // Inside a word: a word stands before it and goes on after the run of
+      // join characters that it starts.
+      std::size_t j = i;
+      while (j < n && chars[j].cls == cls) ++j;
+      if (afterWord && isWord(j)) {
+        for (std::size_t k = i; k < j; ++k) (*inWord)[k] = true;
+      }
+      i = j - 1;
+    } else if (cls == CharClass::kHash) {
+      // c#, f#: a '#' that ends a word.
+      if (afterWord && !isWord(i + 1) && !(i + 1 < n && chars[i + 1].cls == CharClass::kHash)) {
+        (*inWord)[i] = true;
+      }
+    } else if (cls == CharClass::kPlus) {
+      // c++, ++: a run of two or more '+' that ends a word.
+      std::size_t j = i;
+      while (j < n && chars[j].cls == CharClass::kPlus) ++j;
+      const bool atStart = i == 0 || !(*inWord)[i - 1];
+      const bool standsAlone = atStart && (i == 0) && !isWord(j);
+      if (j - i >= 2 && !isWord(j) && (afterWord || standsAlone)) {
+        for (std::size_t k = i; k < j; ++k) (*inWord)[k] = true;
+      }
+      i = j - 1;
+    }
+  }
+}
+
+void AppendPunctuation(std::string_view run, PieceKind kind, std::vector<TextPiece>* out) {
+  std::size_t keep = run.size();
+  if (keep > kMaxPunctuationRun) {
+    // Cut at a character boundary.
+    keep = kMaxPunctuationRun;
+    while (keep > 0 && (static_cast<unsigned char>(run[keep]) & 0xC0) == 0x80) --keep;
+  }
+  if (keep > 0) out->push_back({kind, std::string(run.substr(0, keep))});
+}
+
+// One run of non-space text.
+void SplitRun(std::string_view run, const std::vector<CharInfo>& chars,
+              std::vector<TextPiece>* out) {
+  std::vector<bool> inWord;
+  MarkWordChars(chars, &inWord);
+  bool seenWord = false;
+  std::size_t i = 0;
+  const std::size_t n = chars.size();
+  while (i < n) {
+    std::size_t j = i;
+    const bool word = inWord[i];
+    while (j < n && inWord[j] == word) ++j;
+    const std::size_t from = chars[i].start;
+    const std::size_t to = chars[j - 1].start + chars[j - 1].len;
+    std::string_view text = run.substr(from, to - from);
+    if (word) {
+      out->push_back({PieceKind::kWord, std::string(text)});
+      seenWord = true;
+    } else {
+      const bool last = j == n;
+      PieceKind kind = !seenWord ? (last ? PieceKind::kSpaced : PieceKind::kPrefix)
+                                 : (last ? PieceKind::kSuffix : PieceKind::kJoiner);
+      AppendPunctuation(text, kind, out);
+    }
+    i = j;
+  }
+}
+
+}  // namespace
+
+void SplitText(std::string_view text, std::string_view joinChars,
+               std::vector<TextPiece>* out) {
+  std::vector<CharInfo> chars;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    // Skip white space, then collect one run of non-space characters.
+    std::size_t len;
+    CharClass cls = Classify(text.substr(pos), joinChars, &len);
+    if (cls == CharClass::kSpace) {
+      pos += len;
+      continue;
+    }
+    const std::size_t runStart = pos;
+    chars.clear();
+    while (pos < text.size()) {
+      cls = Classify(text.substr(pos), joinChars, &len);
+      if (cls == CharClass::kSpace) break;
+      chars.push_back({cls, pos - runStart, len});
+      pos += len;
+    }
+    SplitRun(text.substr(runStart, pos - runStart), chars, out);
+  }
+}
+
+}  // namespace kerv

@@ -1,0 +1,48 @@
+#ifndef KERV_INDEXER_WORD_SPLITTER_H_
+#define KERV_INDEXER_WORD_SPLITTER_H_
+
+// Cutting a block of page text (UTF-8) into words and punctuation, the way
+// search.cgi cuts a query: the characters that a query turns into spaces
+// separate words here too, and the characters of WordJoinChars stay inside a
+// word. Punctuation is kept (search.cgi rebuilds snippets from it) and told
+// apart by where it stands in its run of non-space text, which decides how a
+// rebuilt snippet spaces it:
+//
+//   "(see" -> prefix "(", word "see"      a prefix mark: space before, none after
+//   "see)," -> word "see", suffix "),"    a suffix mark: no space before
+//   "e-mail" -> "e", joiner "-", "mail"   a joiner: no space on either side
+//   "a - b"  -> "a", spaced "-", "b"      standing alone: spaced like a word
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kerv {
+
+enum class PieceKind {
+  kWord,
+  kSuffix,
+  kPrefix,
+  kJoiner,
+  kSpaced,
+};
+
+struct TextPiece {
+  PieceKind kind;
+  std::string text;  // the page's own bytes
+};
+
+// Longest run of punctuation kept as one piece; the rest of a longer run
+// (rules of '=' or '-', dot leaders) is dropped.
+inline constexpr std::size_t kMaxPunctuationRun = 12;
+
+// Appends the pieces of `text` to `out`. `joinChars` are the site's
+// WordJoinChars. Words are cut only at characters, never inside a UTF-8
+// sequence; invalid bytes count as letters.
+void SplitText(std::string_view text, std::string_view joinChars,
+               std::vector<TextPiece>* out);
+
+}  // namespace kerv
+
+#endif  // KERV_INDEXER_WORD_SPLITTER_H_
