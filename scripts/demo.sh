@@ -38,7 +38,7 @@ mkdir -p "$demo"
 rm -rf "$www.new"
 mkdir -p "$www.new"
 cp -R "$root/sample/site/." "$www.new/"
-cp "$demo/index/"* "$www.new/"
+cp -R "$demo/index/." "$www.new/"
 cp "$cgi" "$www.new/search.cgi"
 rm -rf "$www"
 mv "$www.new" "$www"
@@ -95,4 +95,6 @@ echo
 echo "Kerv demo: the sample site is served on http://127.0.0.1:$port/"
 echo "Search it:  http://127.0.0.1:$port/search.cgi?kerv_query=pruning"
 echo "Press Ctrl-C to stop."
+# Ctrl-C reaches lighttpd too; either way the demo ends through stop.
 wait "$server" || true
+stop
