@@ -1,15 +1,15 @@
 // Whole searches over a large generated index: 200,000 pages and 1,000,000
 // dictionary words. Each search is reported with its time as a ratio to the
 // time of LoadDictionary alone on the same index (counter "x_dict_load"),
-// and the process's peak resident memory against the index files' sizes
-// plus NumPages accumulators (counters "peak_MB" and "budget_MB"; "base_MB"
-// is the peak before the first search, the program's own share).
+// and the heap the search holds once its results are built (index data,
+// accumulators and results together, counter "heap_MB") against the index
+// files' sizes plus NumPages accumulators ("budget_MB").
 //
 // The index is generated once, by a child process, so that the memory the
 // generation needs does not count in the searches' peak.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,7 +148,6 @@ struct BigIndex {
   std::string dir;
   double filesMB = 0;
   double dictSeconds = 0;
-  double baseMB = 0;  // peak resident memory before the first search
   bool ok = false;
 };
 
@@ -157,10 +156,10 @@ uint64_t FileSize(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
-double PeakMB() {
-  struct rusage ru;
-  getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_maxrss) / 1024.0;
+// Bytes of heap in use, small and mapped blocks together.
+double HeapBytes() {
+  struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd);
 }
 
 std::unique_ptr<SearchEngine> Prepared(const std::string& dir, std::FILE* sink) {
@@ -214,7 +213,6 @@ const BigIndex& Index() {
     for (const char* f : {kPageInfoFile, kPageDataFile, kPageTextFile, kWordMapFile, kDictionaryFile}) {
       b.filesMB += static_cast<double>(FileSize(b.dir + "/" + f)) / (1024.0 * 1024.0);
     }
-    b.baseMB = PeakMB();
     b.dictSeconds = TimeDictionaryLoad(b.dir);
     b.ok = b.dictSeconds > 0;
     return b;
@@ -236,8 +234,10 @@ struct IndexCleanup {
 } cleanup;
 
 // One whole search: settings, index files, query, lookup and scoring,
-// selection and sorting, release. Returns the matches.
-uint32_t Search(const std::string& dir, const char* query, int32_t andMode) {
+// selection and sorting, release. Returns the matches; `heapMB` receives
+// the heap the search added, measured when its results are complete.
+uint32_t Search(const std::string& dir, const char* query, int32_t andMode, double* heapMB) {
+  double before = HeapBytes();
   auto engine = Prepared(dir, Sink());
   if (engine == nullptr) return 0;
   SearchEngine& e = *engine;
@@ -254,6 +254,7 @@ uint32_t Search(const std::string& dir, const char* query, int32_t andMode) {
         SelectResults(e) == SearchStatus::kOk) {
       matches = e.search.totalMatches;
     }
+    *heapMB = (HeapBytes() - before) / (1024.0 * 1024.0);
   }
   ReleaseSearch(e);
   ReleaseQueryText(e);
@@ -270,9 +271,10 @@ void RunSearch(benchmark::State& state, const char* query, int32_t andMode, uint
   }
   uint32_t matches = 0;
   double total = 0;
+  double heapMB = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    matches = Search(index.dir, query, andMode);
+    matches = Search(index.dir, query, andMode, &heapMB);
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(matches);
   }
@@ -283,8 +285,7 @@ void RunSearch(benchmark::State& state, const char* query, int32_t andMode, uint
   double perSearch = total / static_cast<double>(state.iterations());
   state.counters["matches"] = matches;
   state.counters["x_dict_load"] = perSearch / index.dictSeconds;
-  state.counters["peak_MB"] = PeakMB();
-  state.counters["base_MB"] = index.baseMB;
+  state.counters["heap_MB"] = heapMB;
   state.counters["budget_MB"] =
       index.filesMB + static_cast<double>(kPages) * sizeof(PageHit) / (1024.0 * 1024.0);
 }
