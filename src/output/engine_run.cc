@@ -16,6 +16,9 @@
 #include "suggest/recommended_links.h"
 #include "suggest/recommended_list.h"
 #include "suggest/spelling.h"
+#include "text/case_table.h"
+#include "text/query_normalise.h"
+#include "text/query_terms.h"
 
 namespace kerv {
 namespace {
@@ -72,8 +75,7 @@ RunStatus CheckPageRange(SearchEngine& engine) {
 // Step 9: the UTF-8 case data.
 RunStatus CheckCaseData(SearchEngine& engine) {
   if (engine.settings.UseUTF8 != 1) return RunStatus::kContinue;
-  bool loaded = true;
-  // STEP: UTF-8 case data (LoadCaseTable)
+  bool loaded = LoadCaseTable(engine);
   if (loaded) return RunStatus::kContinue;
   Print(engine, "Error loading in UTF8 data.\n");
   return RunStatus::kEndAfterTemplate;
@@ -84,9 +86,10 @@ RunStatus CheckCaseData(SearchEngine& engine) {
 RunStatus RunSearch(SearchEngine& engine) {
   (void)engine;
   if (!OpenIndexFiles(engine)) return RunStatus::kEndNow;
-  // STEP: normalise and split the query (NormaliseQuery, TokeniseQuery)
+  NormaliseQuery(engine, engine.request.query);
+  if (!TokeniseQuery(engine)) return RunStatus::kEndNow;
   // STEP: search heading (WriteHeading)
-  // STEP: term preparation (PrepareTerms)
+  if (!PrepareTerms(engine)) return RunStatus::kEndNow;
   // STEP: encoded query (UrlEncodeQuery)
   if (!ShowRecommendations(engine)) return RunStatus::kEndAfterTemplate;
   if (LookUpTerms(engine) != SearchStatus::kOk) return RunStatus::kEndNow;

@@ -17,8 +17,8 @@ const CaseMapping* FindCaseMapping(const unsigned char* bytes, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) key = (key << 8) | bytes[i];
   const uint8_t length = static_cast<uint8_t>(n);
 
-  std::size_t lo = 0;
-  std::size_t hi = kCaseMappingCount;
+  std::size_t lo = kCaseLeadRanges[bytes[0]].begin;
+  std::size_t hi = kCaseLeadRanges[bytes[0]].end;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
     const CaseMapping& m = kCaseMappings[mid];
@@ -28,7 +28,7 @@ const CaseMapping* FindCaseMapping(const unsigned char* bytes, std::size_t n) {
       hi = mid;
     }
   }
-  if (lo < kCaseMappingCount && kCaseMappings[lo].fromLength == length &&
+  if (lo < kCaseLeadRanges[bytes[0]].end && kCaseMappings[lo].fromLength == length &&
       kCaseMappings[lo].from == key) {
     return &kCaseMappings[lo];
   }
@@ -52,6 +52,19 @@ bool LoadCaseTable(SearchEngine& engine) {
       const CaseMapping& prev = kCaseMappings[i - 1];
       if (!Before(prev.fromLength, prev.from, m.fromLength, m.from)) return false;
     }
+  }
+  // Every entry lies in its first byte's range and the ranges add up to the
+  // table: then each range holds exactly the entries of its byte.
+  std::size_t covered = 0;
+  for (const CaseLeadRange& r : kCaseLeadRanges) {
+    if (r.begin > r.end || r.end > kCaseMappingCount) return false;
+    covered += r.end - r.begin;
+  }
+  if (covered != kCaseMappingCount) return false;
+  for (std::size_t i = 0; i < kCaseMappingCount; ++i) {
+    const CaseMapping& m = kCaseMappings[i];
+    const CaseLeadRange& r = kCaseLeadRanges[(m.from >> (8 * (m.fromLength - 1))) & 0xFF];
+    if (i < r.begin || i >= r.end) return false;
   }
   engine.query.caseTableReady = true;
   return true;

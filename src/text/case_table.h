@@ -27,6 +27,14 @@ struct CaseMapping {
 inline constexpr std::size_t kCaseMappingCount = 922;
 extern const CaseMapping kCaseMappings[kCaseMappingCount];
 
+// The entries [begin, end) of kCaseMappings whose sequences start with a
+// given byte (begin == end when none does), indexed by that byte.
+struct CaseLeadRange {
+  uint16_t begin;
+  uint16_t end;
+};
+extern const CaseLeadRange kCaseLeadRanges[256];
+
 // Looks up the character whose UTF-8 bytes are bytes[0, n). Returns its
 // mapping, or null when the table has none (always for n outside 1..4, so a
 // malformed or cut-off sequence simply has no mapping).
@@ -35,8 +43,9 @@ const CaseMapping* FindCaseMapping(const unsigned char* bytes, std::size_t n);
 // Writes the target bytes of `m` to out (room for m->toLength bytes).
 void WriteCaseTarget(const CaseMapping& m, unsigned char* out);
 
-// Prepares the table for the request's lookups: checks that it is sorted and
-// complete, which the binary search relies on. Returns true and sets
+// Prepares the table for the request's lookups: checks that it is sorted
+// and that every first-byte range holds exactly the entries starting with
+// that byte, which the lookup relies on. Returns true and sets
 // engine.query.caseTableReady on success; on false the caller reports
 // "Error loading in UTF8 data.\n" and does not search.
 bool LoadCaseTable(SearchEngine& engine);

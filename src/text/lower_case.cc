@@ -31,21 +31,21 @@ std::size_t LowerUtf8(char* text, std::size_t capacity) {
   std::size_t w = 0;
 
   while (in[r] != 0) {
-    std::size_t n = Utf8CharLength(in[r]);
+    const unsigned char c = in[r];
+    if (c < 0xC0) {
+      // ASCII and stray continuation bytes: only 'A'-'Z' have a mapping.
+      if (w + 1 > limit) break;
+      out[w++] = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+      r += 1;
+      continue;
+    }
+
+    std::size_t n = Utf8CharLength(c);
     for (std::size_t i = 1; i < n; ++i) {
       if (in[r + i] == 0) {
         n = i;
         break;
       }
-    }
-
-    if (n == 1) {
-      // ASCII and stray bytes: only 'A'-'Z' have a mapping.
-      if (w + 1 > limit) break;
-      const unsigned char c = in[r];
-      out[w++] = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
-      r += 1;
-      continue;
     }
 
     const CaseMapping* m = FindCaseMapping(in + r, n);

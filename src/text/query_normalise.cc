@@ -11,53 +11,70 @@ namespace kerv {
 
 namespace {
 
-// Characters removed when they end a word, in the order of their passes.
+// The join characters of step 4 besides '-', '#' and '+'; the same ones are
+// removed where they end a word.
 constexpr char kWordEndChars[] = "_'$.,:&/\\";
 
 bool IsJoinChar(const SearchEngine& engine, char c) {
   return std::strchr(engine.settings.WordJoinChars, c) != nullptr;
 }
 
-void ReplaceEverywhere(char* text, std::size_t n, char c) {
+// Replaces every byte marked in `toSpace` by a space, in one pass.
+void ReplaceMarked(char* text, std::size_t n, const bool (&toSpace)[256]) {
   for (std::size_t i = 0; i < n; ++i) {
-    if (text[i] == c) text[i] = ' ';
+    if (toSpace[static_cast<unsigned char>(text[i])]) text[i] = ' ';
   }
 }
 
-// Step 4: the separators that WordJoinChars may keep.
+// Step 4, '-': a '-' at the start or after a space is the exclusion marker.
+// Each position sees its left neighbour as already rewritten.
+void ReplaceHyphens(char* text, std::size_t n) {
+  for (std::size_t i = 1; i < n; ++i) {
+    if (text[i] == '-' && text[i - 1] != ' ') text[i] = ' ';
+  }
+}
+
+// Step 4, '#': a '#' that ends a word stays (c#, j#). Scanned from the end,
+// each position seeing its right neighbour as already rewritten.
+void ReplaceHashes(char* text, std::size_t n) {
+  for (std::size_t i = n - 1; i-- > 0;) {
+    if (text[i] == '#' && text[i + 1] != ' ') text[i] = ' ';
+  }
+}
+
+// Step 4, '+': runs of '+' stay (k++, ++), a lone '+' separates (a+b).
+// Scanned from the end over the text as already rewritten.
+void ReplacePluses(char* text, std::size_t n) {
+  for (std::size_t i = n; i-- > 0;) {
+    if (text[i] != '+') continue;
+    const bool endsWord = (i + 1 == n) || text[i + 1] == ' ';
+    const bool keep = endsWord ? (i > 0 && text[i - 1] == '+') : text[i + 1] == '+';
+    if (!keep) text[i] = ' ';
+  }
+}
+
+// Steps 3 to 5. The passes over '-', '#' and '+' look at their neighbours,
+// so each runs after the replacements before it and before those after it;
+// the others are merged into one pass on each side.
 void ReplaceSeparators(const SearchEngine& engine, char* text, std::size_t n) {
-  if (!IsJoinChar(engine, '.')) ReplaceEverywhere(text, n, '.');
+  if (n == 0) return;
+  bool before[256] = {};
+  if (engine.settings.AllowExactPhrase == 0) before[static_cast<unsigned char>('"')] = true;
+  if (!IsJoinChar(engine, '.')) before[static_cast<unsigned char>('.')] = true;
+  ReplaceMarked(text, n, before);
 
-  if (!IsJoinChar(engine, '-')) {
-    // A '-' at the start or after a space is the exclusion marker.
-    for (std::size_t i = 1; i < n; ++i) {
-      if (text[i] == '-' && text[i - 1] != ' ') text[i] = ' ';
-    }
-  }
+  if (!IsJoinChar(engine, '-') && std::memchr(text, '-', n) != nullptr) ReplaceHyphens(text, n);
+  if (!IsJoinChar(engine, '#') && std::memchr(text, '#', n) != nullptr) ReplaceHashes(text, n);
+  if (!IsJoinChar(engine, '+') && std::memchr(text, '+', n) != nullptr) ReplacePluses(text, n);
 
-  if (!IsJoinChar(engine, '#') && n > 0) {
-    // A '#' that ends a word stays (c#, j#). Scanned from the end, each
-    // position seeing its right neighbour as already rewritten.
-    for (std::size_t i = n - 1; i-- > 0;) {
-      if (text[i] == '#' && text[i + 1] != ' ') text[i] = ' ';
-    }
-  }
-
-  if (!IsJoinChar(engine, '+')) {
-    // Runs of '+' stay (k++, ++); a lone '+' separates (a+b). Scanned from
-    // the end over the text as already rewritten.
-    for (std::size_t i = n; i-- > 0;) {
-      if (text[i] != '+') continue;
-      const bool endsWord = (i + 1 == n) || text[i + 1] == ' ';
-      const bool keep = endsWord ? (i > 0 && text[i - 1] == '+') : text[i + 1] == '+';
-      if (!keep) text[i] = ' ';
-    }
-  }
-
+  bool after[256] = {};
   for (const char* c = kWordEndChars; *c != 0; ++c) {
-    if (*c == '.') continue;  // handled first, above
-    if (!IsJoinChar(engine, *c)) ReplaceEverywhere(text, n, *c);
+    if (*c != '.' && !IsJoinChar(engine, *c)) after[static_cast<unsigned char>(*c)] = true;
   }
+  for (const char c : {'(', ')', '^', '[', ']', '|', '{', '}', '%', '\xA3'}) {
+    after[static_cast<unsigned char>(c)] = true;
+  }
+  ReplaceMarked(text, n, after);
 }
 
 }  // namespace
@@ -70,12 +87,7 @@ void NormaliseQuery(SearchEngine& engine, char* text) {
   if (s.ToLowerSearchWords == 1) LowerText(engine, text, kQueryTextSize);
 
   std::size_t n = std::strlen(text);
-  if (s.AllowExactPhrase == 0) ReplaceEverywhere(text, n, '"');
   ReplaceSeparators(engine, text, n);
-
-  for (const char c : {'(', ')', '^', '[', ']', '|', '{', '}', '%', '\xA3'}) {
-    ReplaceEverywhere(text, n, c);
-  }
 
   for (const char* pair : {"_ ", "' ", "$ ", ". ", ", ", ": ", "& ", "/ ", "\\ "}) {
     ReplaceText(text, pair, " ", 0, kMaxQueryLen);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "index/index_errors.h"
 #include "output/html_text.h"
 #include "text/stemmer.h"
 
@@ -11,7 +12,12 @@ namespace kerv {
 
 namespace {
 
-char* NewTermBuffer() { return static_cast<char*>(std::calloc(kTermSize, 1)); }
+// Term buffers are not zeroed: every user writes a terminated text first.
+char* NewTermBuffer() {
+  char* buffer = static_cast<char*>(std::malloc(kTermSize));
+  if (buffer != nullptr) buffer[0] = 0;
+  return buffer;
+}
 
 void FreeTextList(char** list) {
   if (list == nullptr) return;
@@ -23,6 +29,12 @@ void FreePhraseLists(char*** lists, int32_t slots) {
   if (lists == nullptr) return;
   for (int32_t i = 0; i < slots; ++i) FreeTextList(lists[i]);
   std::free(lists);
+}
+
+bool OutOfMemory(SearchEngine& engine) {
+  FreeQueryTerms(engine);
+  ReportIndexError(engine, "Out of memory\n");
+  return false;
 }
 
 // Excluded terms are looked up last, after every term that can add pages.
@@ -52,13 +64,10 @@ bool TokeniseQuery(SearchEngine& engine) {
     if (q.searchQuery[i] == ' ') ++slots;
   }
   qt.terms = static_cast<char**>(std::calloc(static_cast<std::size_t>(slots), sizeof(char*)));
-  if (qt.terms == nullptr) return false;
+  if (qt.terms == nullptr) return OutOfMemory(engine);
   qt.termSlots = slots;
   qt.terms[0] = NewTermBuffer();
-  if (qt.terms[0] == nullptr) {
-    FreeQueryTerms(engine);
-    return false;
-  }
+  if (qt.terms[0] == nullptr) return OutOfMemory(engine);
 
   bool inQuote = false;
   q.seenQuote = false;
@@ -77,10 +86,7 @@ bool TokeniseQuery(SearchEngine& engine) {
       term[w] = 0;
       ++qt.termCount;
       term = qt.terms[qt.termCount] = NewTermBuffer();
-      if (term == nullptr) {
-        FreeQueryTerms(engine);
-        return false;
-      }
+      if (term == nullptr) return OutOfMemory(engine);
       w = 0;
     } else {
       term[w++] = c;  // w < length <= kMaxQueryLen < kTermSize
@@ -91,19 +97,14 @@ bool TokeniseQuery(SearchEngine& engine) {
     ++qt.termCount;
   }
 
-  qt.highlightTerms = static_cast<char**>(
-      std::calloc(static_cast<std::size_t>(qt.termCount) + 1, sizeof(char*)));
-  if (qt.highlightTerms == nullptr) {
-    FreeQueryTerms(engine);
-    return false;
-  }
-  for (int32_t i = 0; i < qt.termCount; ++i) {
-    qt.highlightTerms[i] = NewTermBuffer();
-    if (qt.highlightTerms[i] == nullptr) {
-      FreeQueryTerms(engine);
-      return false;
-    }
-  }
+  // The highlight copies share one zeroed block: a large one comes straight
+  // from the system as zero pages, so copies that are never filled (no
+  // highlighting) cost no memory traffic.
+  const std::size_t count = static_cast<std::size_t>(qt.termCount);
+  qt.highlightTerms = static_cast<char**>(std::calloc(count + 1, sizeof(char*)));
+  qt.highlightBlock = static_cast<char*>(std::calloc(count + 1, kTermSize));
+  if (qt.highlightTerms == nullptr || qt.highlightBlock == nullptr) return OutOfMemory(engine);
+  for (std::size_t i = 0; i < count; ++i) qt.highlightTerms[i] = qt.highlightBlock + i * kTermSize;
 
   if (std::memchr(q.searchQuery, '-', length) != nullptr) MoveExcludedTermsLast(qt);
   return true;
@@ -118,10 +119,10 @@ bool PrepareTerms(SearchEngine& engine) {
   std::free(qt.isWildcard);
   qt.lastMatchedWord = static_cast<uint32_t*>(std::calloc(count + 1, sizeof(uint32_t)));
   qt.isWildcard = static_cast<uint8_t*>(std::calloc(count + 1, 1));
-  if (qt.lastMatchedWord == nullptr || qt.isWildcard == nullptr) return false;
+  if (qt.lastMatchedWord == nullptr || qt.isWildcard == nullptr) return OutOfMemory(engine);
   if (s.AllowExactPhrase == 1 && qt.phraseWordIds == nullptr) {
     qt.phraseWordIds = static_cast<int32_t**>(std::calloc(count + 1, sizeof(int32_t*)));
-    if (qt.phraseWordIds == nullptr) return false;
+    if (qt.phraseWordIds == nullptr) return OutOfMemory(engine);
   }
 
   for (std::size_t i = 0; i < count; ++i) {
@@ -157,10 +158,8 @@ void FreeQueryTerms(SearchEngine& engine) {
     for (int32_t i = 0; i < qt.termSlots; ++i) std::free(qt.terms[i]);
     std::free(qt.terms);
   }
-  if (qt.highlightTerms != nullptr) {
-    for (int32_t i = 0; i < qt.termCount; ++i) std::free(qt.highlightTerms[i]);
-    std::free(qt.highlightTerms);
-  }
+  std::free(qt.highlightTerms);
+  std::free(qt.highlightBlock);
   FreePhraseLists(qt.phraseWords, qt.termCount);
   FreePhraseLists(qt.phraseHighlightWords, qt.termCount);
   if (qt.phraseWordIds != nullptr) {
@@ -172,6 +171,7 @@ void FreeQueryTerms(SearchEngine& engine) {
 
   qt.terms = nullptr;
   qt.highlightTerms = nullptr;
+  qt.highlightBlock = nullptr;
   qt.phraseWords = nullptr;
   qt.phraseHighlightWords = nullptr;
   qt.phraseWordIds = nullptr;

@@ -19,8 +19,9 @@ namespace kerv {
 //  - sets engine.query.seenQuote when the query had a quote;
 //  - allocates highlightTerms, one kTermSize buffer per term;
 //  - moves every term that begins with '-' after all the others.
-// A query that is empty yields no terms. Returns false when memory ran out;
-// the terms are then released and termCount is 0.
+// A query that is empty yields no terms. Returns false when memory ran out:
+// "Out of memory\n" has been written (as an error report) and the terms are
+// released; the request ends.
 bool TokeniseQuery(SearchEngine& engine);
 
 // Allocates lastMatchedWord, isWildcard and (when AllowExactPhrase is 1)
@@ -28,7 +29,7 @@ bool TokeniseQuery(SearchEngine& engine);
 // '*' or '?' as a wildcard and, when SearchAsSubstring is 1, wraps it in
 // '*' (a star that is already there is not doubled; one that would not fit
 // the term buffer is left out). When Highlighting is 1, copies each term to
-// highlightTerms. Returns false when memory ran out.
+// highlightTerms. Returns false when memory ran out, like TokeniseQuery.
 bool PrepareTerms(SearchEngine& engine);
 
 // Releases every array and text of engine.query.qt (also the phrase lists

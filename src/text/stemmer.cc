@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "output/writers.h"
+#include "index/index_errors.h"
 
 namespace kerv {
 
@@ -19,16 +19,6 @@ namespace {
 constexpr int kHungarian = 6;
 constexpr int kRomanian = 11;
 constexpr int kRussian = 12;
-
-// Index errors are wrapped in an error element in XML mode and stand alone
-// in HTML mode; either way they go straight to the output.
-void WriteError(SearchEngine& engine, const char* text) {
-  if (engine.request.xml != 0) {
-    Print(engine, "<kerv-error>%s</kerv-error>\n", text);
-  } else {
-    Print(engine, "%s", text);
-  }
-}
 
 bool Stemmable(const char* word, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
@@ -59,12 +49,12 @@ bool CreateStemmer(SearchEngine& engine) {
   const Settings& s = engine.settings;
   ReleaseStemmer(engine);
   if (s.StemmingAlgo < 0 || s.StemmingAlgo >= kNumStemmingAlgos) {
-    WriteError(engine, "Invalid stemming algorithm specified in settings file.<br />\n");
+    ReportIndexError(engine, "Invalid stemming algorithm specified in settings file.<br />\n");
     return false;
   }
   engine.query.stemmer = NewSnowballStemmer(s.StemmingAlgo, s.UseUTF8 != 0);
   if (engine.query.stemmer == nullptr) {
-    WriteError(engine, "Failed to initialize stemmer.<br />\n");
+    ReportIndexError(engine, "Failed to initialize stemmer.<br />\n");
     return false;
   }
   return true;

@@ -29,8 +29,10 @@ struct QueryTerms {
   int32_t termSlots = 0;  // slots allocated in terms
 
   // Each a kTermSize buffer (allocated by TokeniseQuery); filled by
-  // PrepareTerms only when Highlighting is 1, else "".
+  // PrepareTerms only when Highlighting is 1, else "". The buffers are
+  // slices of highlightBlock: never free one on its own.
   char** highlightTerms = nullptr;
+  char* highlightBlock = nullptr;
 
   uint8_t* isWildcard = nullptr;        // 1 when the term has '*' or '?'
   uint32_t* lastMatchedWord = nullptr;  // dictionary index, 0 = none
