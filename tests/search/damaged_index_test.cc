@@ -42,6 +42,28 @@ TEST(DamagedIndexTest, EntriesBeyondNumPagesEndTheRequest) {
             "<kerv-error>Error in wordmap: page number is invalid.</kerv-error>\n");
 }
 
+TEST(DamagedIndexTest, WordMapNamingAPageThatDoesNotExist) {
+  FixtureSite site = TwoPhrasePages();
+  ASSERT_TRUE(site.Build());
+  // "apples" is on pages 0 and 1; its second entry now names page 2 of 2.
+  IndexWordInput& apples = site.index.words[static_cast<std::size_t>(site.WordId("apples"))];
+  ASSERT_EQ(apples.postings.size(), 2u);
+  apples.postings[1].page = 2;
+  ASSERT_TRUE(BuildIndexFiles(site.index, &site.files, &site.summary, nullptr));
+  FixtureDir dir;
+  ASSERT_TRUE(site.WriteBuilt(dir.path));
+  Outcome o = RunQuery(dir.path, Text("red apples"));
+  EXPECT_FALSE(o.searched);
+  EXPECT_EQ(o.printed, "Error in wordmap: page number is invalid.");
+  // In a phrase, "apples" is only looked up for the pages of "red": its
+  // damaged entry is never scored, and page 1 lost its "apples".
+  Outcome phrase = RunQuery(dir.path, Text("\"red apples\""));
+  EXPECT_TRUE(phrase.searched);
+  EXPECT_EQ(phrase.results, (PageScores{{0, 6}}));
+  // Words on valid pages alone still search normally.
+  EXPECT_EQ(RunQuery(dir.path, Text("red")).results.size(), 2u);
+}
+
 TEST(DamagedIndexTest, PageTextCutShort) {
   FixtureSite site = TwoPhrasePages();
   FixtureDir dir;
