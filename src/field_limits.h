@@ -153,10 +153,6 @@ inline constexpr std::size_t kSuggestedLinkQuerySize = 3 * kMaxQueryLen + 1;
 // A word compared with a query term after normalisation (a base word can be
 // as long as a dictionary line).
 inline constexpr std::size_t kSpellingWordSize = kDictMaxLineLen + 1;
-// The link of one recommendation: the URL, the highlight parameter with the
-// encoded query, a fragment moved behind it and the PDF search text.
-inline constexpr std::size_t kRecommendedLinkSize =
-    kPageFieldSize + 5 + 18 + kEncodedQuerySize + 2 * 6 + kQueryTextSize + 16;
 
 static_assert(kTextTokenSize > 7, "a character reference token fits a token buffer");
 
