@@ -117,6 +117,34 @@ TEST_F(RecommendedTest, HighlightLinksCarryTheQueryBeforeTheFragment) {
                               "</div>\n");
 }
 
+TEST_F(RecommendedTest, PublicationPagesLinkIntoTheViewer) {
+  t.site.settings.SearchType = 1;
+  t.site.settings.strUrlPath = "http://docs.example";
+  t.site.pages[1].url = "docs/ab_3.pdf";
+  t.site.pages[1].description = "Issue bookcode=X17";
+  t.site.recommended = {{"pear", 1}};
+  t.Open();
+  std::string viewer =
+      "http://docs.example/Webproject.asp?bookcode=X17&amp;pageindex=2&amp;SearchType=1"
+      "&amp;search=pear";
+  EXPECT_EQ(Show("pear"),
+            Heading() + Block(viewer, "Pears", "Issue bookcode=X17", viewer) + "</div>\n");
+}
+
+TEST_F(RecommendedTest, PdfLinksSearchForTheQuery) {
+  t.site.settings.PdfHighlight = 1;
+  t.site.settings.GotoHighlight = 1;
+  t.site.settings.AllowExactPhrase = 1;
+  t.site.pages[1].url = "report.PDF?x=1";
+  t.site.recommended = {{"pear trees", 1}};
+  t.Open();
+  // The highlight parameter is not part of a PDF link.
+  EXPECT_EQ(Show("\"pear trees\""),
+            Heading() + Block("report.PDF?x=1#search=&quot;pear trees&quot;", "Pears",
+                              "Pear trees", "report.PDF?x=1") +
+                "</div>\n");
+}
+
 TEST_F(RecommendedTest, TitlesAndDescriptionsAreHighlighted) {
   t.site.settings.Highlighting = 1;
   t.site.recommended = {{"pear", 1}};
