@@ -5,13 +5,14 @@
 #   scripts/demo.sh [PORT]        (default 8080, or $KERV_DEMO_PORT)
 #
 # Expects a built tree in $KERV_BUILD_DIR (default: build/, as `make demo`
-# leaves it). Everything the demo writes lives under $KERV_BUILD_DIR/demo/.
+# leaves it). Everything the demo writes lives under $KERV_BUILD_DIR/demo/
+# (or $KERV_DEMO_DIR).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KERV_BUILD_DIR:-$root/build}"
 port="${1:-${KERV_DEMO_PORT:-8080}}"
-demo="$build/demo"
+demo="${KERV_DEMO_DIR:-$build/demo}"
 www="$demo/www"
 
 die() { echo "demo: $*" >&2; exit 1; }

@@ -1,0 +1,118 @@
+// The demo as a visitor meets it: scripts/demo.sh indexes the sample site,
+// serves it with lighttpd on a free loopback port, answers a search over
+// HTTP and stops cleanly on an interrupt, as on Ctrl-C.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/cgi_runner.h"
+
+namespace kerv {
+namespace {
+
+int FreeLoopbackPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof addr;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+// One HTTP/1.0 GET; the whole response, or "" when nothing answers.
+std::string HttpGet(int port, const std::string& path) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  timeval timeout{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return std::string();
+  }
+  const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+  if (write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size())) {
+    close(fd);
+    return std::string();
+  }
+  std::string response;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) response.append(buf, static_cast<std::size_t>(n));
+  close(fd);
+  return response;
+}
+
+TEST(DemoServer, ServesSearchesOverHttpAndStopsOnInterrupt) {
+  if (access("/usr/sbin/lighttpd", X_OK) != 0) GTEST_SKIP() << "lighttpd is not installed";
+  const int port = FreeLoopbackPort();
+  ASSERT_GT(port, 0);
+  test::TempDir tmp;
+  const std::string log = tmp.File("demo.log");
+  const std::string script = std::string(KERV_SOURCE_DIR) + "/scripts/demo.sh";
+  const std::string portText = std::to_string(port);
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();  // a process group of its own, like a terminal's foreground job
+    setenv("KERV_BUILD_DIR", KERV_BINARY_DIR, 1);
+    setenv("KERV_DEMO_DIR", tmp.File("demo").c_str(), 1);
+    freopen(log.c_str(), "w", stdout);
+    dup2(fileno(stdout), 2);
+    execl("/bin/bash", "bash", script.c_str(), portText.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+
+  std::string page;
+  for (int i = 0; i < 200 && page.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (waitpid(pid, nullptr, WNOHANG) == pid) break;
+    page = HttpGet(port, "/search.cgi?kerv_query=cider");
+  }
+  EXPECT_NE(page.find("200 OK"), std::string::npos) << page << test::ReadFile(log);
+  EXPECT_NE(page.find("<a href=\"/recipes/farmhouse-cider.html\" >Farmhouse"), std::string::npos)
+      << page;
+  EXPECT_NE(HttpGet(port, "/guides/winter-pruning.html").find("200 OK"), std::string::npos);
+  // The index files are for search.cgi only.
+  EXPECT_NE(HttpGet(port, "/settings.kdat").find("403"), std::string::npos);
+  EXPECT_NE(test::ReadFile(log).find("http://127.0.0.1:" + portText + "/"), std::string::npos);
+
+  kill(-pid, SIGINT);
+  int status = -1;
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!WIFEXITED(status)) {
+    kill(-pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the demo did not stop on SIGINT";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(test::ReadFile(log).find("Demo stopped."), std::string::npos);
+  EXPECT_EQ(HttpGet(port, "/"), "");
+}
+
+}  // namespace
+}  // namespace kerv

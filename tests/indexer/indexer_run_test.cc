@@ -1,0 +1,258 @@
+// Whole runs of the indexer over small sites written by the tests, and
+// searches through the built search.cgi on what it wrote.
+
+#include "indexer_run.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "indexer_config.h"
+#include "support/cgi_runner.h"
+
+namespace kerv {
+namespace {
+
+using test::ReadFile;
+using test::RunGet;
+using test::TempDir;
+
+std::string Page(const std::string& title, const std::string& body, const std::string& head = "") {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title>" + head +
+         "</head><body>" + body + "</body></html>\n";
+}
+
+struct IndexRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+IndexRun Index(const IndexerConfig& config) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  RunSummary summary;
+  IndexRun run;
+  run.status = RunIndexer(config, out, err, &summary);
+  for (auto [file, text] : {std::pair{out, &run.out}, std::pair{err, &run.err}}) {
+    std::rewind(file);
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) text->append(buf, n);
+    std::fclose(file);
+  }
+  return run;
+}
+
+std::string Setting(const std::string& settings, const std::string& key) {
+  const std::string at = "\r\n" + key + " = ";
+  std::size_t p = ("\r\n" + settings).find(at);
+  if (p == std::string::npos) return "<missing>";
+  p += at.size() - 2;
+  return settings.substr(p, settings.find("\r\n", p) - p);
+}
+
+class IndexerRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    site_ = tmp_.MakeDir("site");
+    out_ = tmp_.File("data");
+    config_.siteDir = site_;
+    config_.outputDir = out_;
+    config_.quiet = true;
+  }
+  void Write(const std::string& rel, const std::string& bytes) { tmp_.Write("site/" + rel, bytes); }
+
+  TempDir tmp_;
+  std::string site_, out_;
+  IndexerConfig config_;
+};
+
+TEST_F(IndexerRun, WritesACompleteDataDirectory) {
+  Write("index.html", Page("Home | Orchard", "<h1>Welcome</h1><p>Red apples, green pears.</p>",
+                           "<meta name=\"description\" content=\"Fruit &amp; more\">"));
+  Write("b/plums.htm", Page("Plums", "<p>Victoria plums.</p>"));
+  Write("notes.txt", "Orchard notes\n\nPlums ripen in August.\n");
+  Write("draft.html", Page("Draft", "<p>secret</p>", "<meta name=\"robots\" content=\"NOINDEX\">"));
+  Write(".hidden/x.html", Page("Hidden", "<p>hidden</p>"));
+  Write("image.png", "not a page");
+  IndexRun run = Index(config_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Indexed 3 pages"), std::string::npos) << run.out;
+
+  for (const char* f : {"settings.kdat", "search_template.html", "kerv_pagedata.kdat",
+                        "kerv_pageinfo.kdat", "kerv_dictionary.kdat", "kerv_wordmap.kdat",
+                        "kerv_pagetext.kdat", "kerv_spelling.kdat"}) {
+    EXPECT_TRUE(std::filesystem::exists(out_ + "/" + f)) << f;
+  }
+  const std::string settings = ReadFile(out_ + "/settings.kdat");
+  EXPECT_EQ(Setting(settings, "NumPages"), "3");
+  EXPECT_EQ(Setting(settings, "UseUTF8"), "1");
+  EXPECT_EQ(Setting(settings, "PageInfoSize"),
+            std::to_string(std::filesystem::file_size(out_ + "/kerv_pageinfo.kdat")));
+  // Pages in path order; texts escaped; '|' cannot break the line apart.
+  const std::string pageData = ReadFile(out_ + "/kerv_pagedata.kdat");
+  EXPECT_EQ(pageData,
+            "/b/plums.htm|Plums|||\n"
+            "/index.html|Home &#124; Orchard|Fruit &#38; more||\n"
+            "/notes.txt|Orchard notes|||\n");
+  // The page text ends in at least 128 bytes of end-of-page breaks.
+  const std::string text = ReadFile(out_ + "/kerv_pagetext.kdat");
+  ASSERT_GE(text.size(), 128u);
+  EXPECT_EQ(text.substr(text.size() - 128), std::string(128, '\0'));
+}
+
+TEST_F(IndexerRun, SearchCgiFindsTheWordsAndSuggestsSpellings) {
+  Write("a.html", Page("Pruning", "<p>Winter pruning of apples.</p>"));
+  Write("b.html", Page("Cider", "<p>Cider is fermented apple juice.</p>"));
+  Write("keywords.txt", "cider,perry b.html\npears missing.html\n");
+  config_.recommendedFile = site_ + "/keywords.txt";
+  config_.stemmingAlgo = 2;
+  IndexRun run = Index(config_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("keywords.txt:2: no indexed page has the URL 'missing.html'"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadFile(out_ + "/kerv_recommended.kdat"), "cider,perry 1\n");
+
+  test::CgiResult r = RunGet(out_, "kerv_query=perry");
+  EXPECT_NE(r.out.find("<div class=\"recommend_title\"><a href=\"/b.html\" >Cider</a></div>"),
+            std::string::npos)
+      << r.out;
+  r = RunGet(out_, "kerv_query=prunning");
+  EXPECT_NE(r.out.find("Did you mean: <a href=\"search.cgi?kerv_query=Pruning&amp;"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(IndexerRun, ReplacesAnEarlierIndexOnlyWhenTheRunSucceeds) {
+  Write("a.html", Page("First", "<p>first text</p>"));
+  ASSERT_EQ(Index(config_).status, 0);
+  const std::string before = ReadFile(out_ + "/kerv_dictionary.kdat");
+
+  // A run that fails at the end (its keywords file is missing) leaves the
+  // old index as it was, and nothing of its own beside it.
+  Write("a.html", Page("Second", "<p>second text</p>"));
+  config_.recommendedFile = site_ + "/none.txt";
+  IndexRun failed = Index(config_);
+  EXPECT_NE(failed.status, 0);
+  EXPECT_NE(failed.err.find("none.txt"), std::string::npos) << failed.err;
+  EXPECT_EQ(ReadFile(out_ + "/kerv_dictionary.kdat"), before);
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(tmp_.path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2);  // site and data
+
+  config_.recommendedFile.clear();
+  ASSERT_EQ(Index(config_).status, 0);
+  EXPECT_NE(ReadFile(out_ + "/kerv_dictionary.kdat"), before);
+  EXPECT_NE(ReadFile(out_ + "/kerv_pagedata.kdat").find("Second"), std::string::npos);
+}
+
+TEST_F(IndexerRun, RefusesToReplaceAFolderThatIsNotAnIndex) {
+  Write("a.html", Page("A", "<p>a</p>"));
+  config_.outputDir = site_;  // a typo that names the site itself
+  IndexRun run = Index(config_);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("holds no index"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(site_ + "/a.html"));
+}
+
+TEST_F(IndexerRun, ReadsMetaFieldsCategoriesDatesAndBoosts) {
+  Write("news/a.html",
+        Page("A", "<p>a</p>",
+             "<meta name=\"date\" content=\"2024-03-15T10:30:00Z\">"
+             "<meta name=\"kerv-boost\" content=\"2.5\">"
+             "<meta name=\"Season\" content=\"autumn\">"
+             "<meta name=\"price\" content=\"12.34\">"));
+  Write("b.html", Page("B", "<p>b</p>",
+                       "<meta name=\"date\" content=\"15/03/2024\">"
+                       "<meta name=\"season\" content=\"monsoon\">"));
+  std::string error;
+  ASSERT_TRUE(ApplyConfigValue("category", "News | news/*", "", &config_, &error)) << error;
+  ASSERT_TRUE(ApplyConfigValue("category", "All | *", "", &config_, &error)) << error;
+  ASSERT_TRUE(ApplyConfigValue("meta_field", "season | dropdown | Season | Season | = | Spring, Autumn",
+                               "", &config_, &error))
+      << error;
+  ASSERT_TRUE(ApplyConfigValue("meta_field", "price | money | Price | Price up to | <=", "",
+                               &config_, &error))
+      << error;
+  IndexRun run = Index(config_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("b.html: cannot read the date '15/03/2024'"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("'monsoon' is not one of the options of meta field season"),
+            std::string::npos)
+      << run.err;
+  const std::string info = ReadFile(out_ + "/kerv_pageinfo.kdat");
+  // Records: 17 fixed bytes, one category byte, option byte, money u32.
+  ASSERT_EQ(info.size(), 2u * (17 + 1 + 1 + 4));
+  const auto* rec = reinterpret_cast<const unsigned char*>(info.data());
+  // Page 0 is b.html (path order): undated by its meta, so the file's time.
+  EXPECT_EQ(rec[17], 0x02);      // category 1 only
+  EXPECT_EQ(rec[18], 0xFF);      // no season
+  const unsigned char* a = rec + 23;
+  const int32_t date = a[11] | a[12] << 8 | a[13] << 16 | a[14] << 24;
+  EXPECT_EQ(date, 1710498600);   // 2024-03-15 10:30 UTC
+  EXPECT_EQ(a[15], 25);          // boost 2.5
+  EXPECT_EQ(a[17], 0x03);        // categories 0 and 1
+  EXPECT_EQ(a[18], 1);           // Autumn
+  EXPECT_EQ(a[19] | a[20] << 8 | a[21] << 16 | a[22] << 24, 1234);  // cents
+  const std::string settings = ReadFile(out_ + "/settings.kdat");
+  EXPECT_NE(settings.find("\r\ncatnames\r\nNews\r\nAll\r\n"), std::string::npos);
+}
+
+TEST_F(IndexerRun, ConfigurationMistakesAreReportedBeforeAnythingIsWritten) {
+  IndexerConfig config;
+  std::string error;
+  EXPECT_FALSE(ApplyConfigValue("langauge", "english", "", &config, &error));
+  EXPECT_EQ(error, "unknown key 'langauge'");
+  EXPECT_FALSE(ApplyConfigValue("language", "klingon", "", &config, &error));
+  EXPECT_FALSE(ApplyConfigValue("context_size", "0", "", &config, &error));
+  EXPECT_FALSE(ApplyConfigValue("meta_field", "bad name | text", "", &config, &error));
+  EXPECT_FALSE(ApplyConfigValue("meta_field", "size | dropdown", "", &config, &error));
+  EXPECT_FALSE(ApplyConfigValue("accent", "e ee", "", &config, &error));
+  EXPECT_TRUE(ApplyConfigValue("WeightProximity", "5", "", &config, &error));
+
+  tmp_.Write("bad.conf", "site = site\n# a comment\ncontext_size = lots\n");
+  EXPECT_FALSE(ReadConfigFile(tmp_.File("bad.conf"), &config, &error));
+  EXPECT_EQ(error, tmp_.File("bad.conf") + ":3: context_size must be a number from 1 to 200");
+
+  config_.rawSettings = {{"NumPages", "7"}};
+  Write("a.html", Page("A", "<p>a</p>"));
+  IndexRun run = Index(config_);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("NumPages describes the index"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(out_));
+}
+
+TEST_F(IndexerRun, CommandLineOverridesTheConfigFile) {
+  tmp_.Write("k.conf", "site = site\noutput = out\nlanguage = english\ncontext_size = 30\n");
+  const std::string conf = tmp_.File("k.conf");
+  std::vector<std::string> args = {"--config", conf, "-l", "none", "--set", "context_size=40",
+                                   "-o", "/x/y"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  IndexerConfig config;
+  CommandAction action;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &config, &action, &error))
+      << error;
+  EXPECT_EQ(action, CommandAction::kIndex);
+  EXPECT_EQ(config.siteDir, tmp_.path() + "/site");  // relative to the config file
+  EXPECT_EQ(config.outputDir, "/x/y");
+  EXPECT_EQ(config.stemmingAlgo, -1);
+  EXPECT_EQ(config.contextSize, 40);
+  std::vector<std::string> bad = {"--frobnicate"};
+  char* badArgv[] = {bad[0].data()};
+  EXPECT_FALSE(ParseCommandLine(1, badArgv, &config, &action, &error));
+  EXPECT_EQ(error, "unknown option --frobnicate (see --help)");
+}
+
+}  // namespace
+}  // namespace kerv
