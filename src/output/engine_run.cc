@@ -3,12 +3,19 @@
 #include <cstring>
 
 #include "index/index_files.h"
+#include "navigation/back_link.h"
+#include "navigation/category_summary.h"
+#include "navigation/heading.h"
+#include "navigation/page_links.h"
+#include "navigation/query_string.h"
+#include "navigation/summary.h"
 #include "output/html_text.h"
 #include "output/page_frame.h"
 #include "output/search_clock.h"
 #include "output/search_form.h"
 #include "output/template_step.h"
 #include "output/writers.h"
+#include "render/result_blocks.h"
 #include "search/search_release.h"
 #include "search/select_results.h"
 #include "search/skipped_words.h"
@@ -88,24 +95,34 @@ RunStatus RunSearch(SearchEngine& engine) {
   if (!OpenIndexFiles(engine)) return RunStatus::kEndNow;
   NormaliseQuery(engine, engine.request.query);
   if (!TokeniseQuery(engine)) return RunStatus::kEndNow;
-  // STEP: search heading (WriteHeading)
+  WriteHeading(engine);
   if (!PrepareTerms(engine)) return RunStatus::kEndNow;
-  // STEP: encoded query (UrlEncodeQuery)
+  BuildEncodedQuery(engine, engine.query.searchQuery);
   if (!ShowRecommendations(engine)) return RunStatus::kEndAfterTemplate;
   if (LookUpTerms(engine) != SearchStatus::kOk) return RunStatus::kEndNow;
   WriteSkippedSummary(engine);
   if (SearchStatus s = SelectResults(engine); s != SearchStatus::kOk) {
     return s == SearchStatus::kEndAfterFrame ? RunStatus::kEndAfterTemplate : RunStatus::kEndNow;
   }
-  // STEP: meta link pieces (BuildMetaParams)
-  // STEP: OpenSearch totals in XML mode (WriteOpenSearchTotals)
-  // STEP: back link and summary in HTML mode (WriteBackLink, WriteSummary)
-  // STEP: suggestion links (WriteSearchSuggestions)
-  // STEP: category summary (WriteCategorySummary)
+  BuildMetaParams(engine);
+  if (engine.request.xml != 0) {
+    WriteOpenSearchTotals(engine);
+  } else {
+    WriteBackLink(engine);
+    WriteSummary(engine);
+  }
+  WriteSearchSuggestions(engine);
+  WriteCategorySummary(engine);
   if (!SuggestSpelling(engine)) return RunStatus::kEndAfterTemplate;
-  // STEP: page count and sort toggle (WritePagesCount, WriteSortLinks)
-  // STEP: result blocks (WriteResultBlocks)
-  // STEP: page links (WritePageLinks)
+  ComputeResultPages(engine);
+  WritePagesCount(engine);
+  WriteSortLinks(engine);
+  if (RunStatus s = WriteResultBlocks(engine, engine.search.results,
+                                      engine.search.resultCount);
+      s != RunStatus::kContinue) {
+    return s;
+  }
+  WritePageLinks(engine);
   return RunStatus::kContinue;
 }
 
@@ -181,6 +198,7 @@ void RunEngine(SearchEngine& engine, const RequestParams& params) {
   if (status != RunStatus::kEndNow) RunTemplateStep(engine);
   ReleaseSearch(engine);
   ReleaseSuggestions(engine);
+  ReleaseNavigation(engine);
   CloseIndexFiles(engine);
 }
 
