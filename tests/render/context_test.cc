@@ -129,6 +129,29 @@ TEST_F(ContextTest, MarksAPhraseAcrossPunctuation) {
             Context(kDots + Words(0, 9) + " " + Marked("apple, pie") + " " + Words(13, 19)));
 }
 
+TEST_F(ContextTest, WildcardTermsMarkEveryMatchingWord) {
+  t.site.AddPage({.url = "first.html", .title = "First", .body = Words(0, 20)});
+  int32_t page = t.site.AddPage(
+      {.url = "b.html", .title = "B", .body = "Apples and apps, not maps"});
+  t.Open();
+  t.Query("app*");
+  EXPECT_EQ(Write(t.ResultAt(page, 1, 0)),
+            Context(kDots + Marked("Apples") + " and " + Marked("apps") + ", not maps"));
+}
+
+TEST_F(ContextTest, PublicationSnippetsLoseTheirCoordinateTokens) {
+  t.site.settings.WordJoinChars = "_";
+  t.site.AddPage({.url = "first.html", .title = "First", .body = Words(0, 20)});
+  int32_t page = t.site.AddPage(
+      {.url = "b_Page_1.pdf", .title = "B",
+       .body = "old x_450_300_610_980_520_z harbour x_1_2_3_4_5_z town"});
+  t.Open();
+  t.e->request.useEmbeddedWordMap = 1;
+  t.Query("harbour");
+  EXPECT_EQ(Write(t.ResultAt(page, 1, 2)),
+            Context(kDots + std::string("old ") + Marked("harbour") + " town"));
+}
+
 TEST_F(ContextTest, XmlSnippetsCarryMarksOnlyWithXmlHighlight) {
   int32_t page = AddWordPage(t.site);
   t.Open(/*xml=*/true);
