@@ -156,16 +156,6 @@ inline constexpr std::size_t kSpellingWordSize = kDictMaxLineLen + 1;
 
 static_assert(kTextTokenSize > 7, "a character reference token fits a token buffer");
 
-// Query text: normalisation, terms, stemming.
-inline constexpr std::size_t kQueryTextSize = kMaxQueryLen + 1;  // normalised query + NUL
-inline constexpr std::size_t kTermSize = 2086;         // one term buffer: a whole query + NUL
-inline constexpr std::size_t kSkippedListSize = 2137;  // skipped words, formatted for the summary
-inline constexpr std::size_t kMaxStemLen = 2084;       // a longer stem leaves the word as it was
-inline constexpr int kNumStemmingAlgos = 16;
-
-static_assert(kTermSize >= kQueryTextSize, "a term may be the whole normalised query");
-static_assert(kMaxStemLen + 2 <= kTermSize, "a stem and its trailing '*' fit a term buffer");
-
 }  // namespace kerv
 
 #endif  // KERV_FIELD_LIMITS_H_
