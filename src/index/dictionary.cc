@@ -12,36 +12,27 @@
 namespace kerv {
 namespace {
 
-struct Token {
-  const char* begin;
-  const char* end;
-};
-
-bool IsDelimiter(char c, bool lineEnds) {
-  return c == ' ' || (lineEnds && (c == '\r' || c == '\n'));
-}
-
-// The next token of [*p, end): leading spaces skipped, cut at a space (and at
-// CR or LF when `lineEnds`). Empty when the line has no further token.
-Token NextToken(const char** p, const char* end, bool lineEnds) {
-  const char* s = *p;
-  while (s < end && *s == ' ') ++s;
-  const char* e = s;
-  while (e < end && !IsDelimiter(*e, lineEnds)) ++e;
-  *p = e;
-  return Token{s, e};
-}
+// Lines are parsed in place, in one forward pass each: the reader hands over
+// only lines whose LF is in the buffer, so every scan stops at that LF.
 
 // Optional spaces, an optional '-', then decimal digits up to the first other
-// byte; no digits read as 0. Wraps instead of overflowing.
-uint64_t ParseDecimal(Token t) {
-  const char* s = t.begin;
-  while (s < t.end && *s == ' ') ++s;
-  bool negative = s < t.end && *s == '-';
+// byte; no digits read as 0. Wraps instead of overflowing. `*p` moves to the
+// end of the token: the next space or LF (or CR, when `stopAtCr`).
+inline uint64_t ParseNumberToken(const char** p, bool stopAtCr) {
+  const char* s = *p;
+  while (*s == ' ') ++s;
+  bool negative = *s == '-';
   if (negative) ++s;
   uint64_t v = 0;
-  for (; s < t.end && *s >= '0' && *s <= '9'; ++s) v = v * 10 + static_cast<uint64_t>(*s - '0');
+  for (; static_cast<unsigned char>(*s - '0') <= 9; ++s) v = v * 10 + static_cast<uint64_t>(*s - '0');
+  while (*s != ' ' && *s != '\n' && !(stopAtCr && *s == '\r')) ++s;
+  *p = s;
   return negative ? ~v + 1 : v;
+}
+
+inline const char* LineEnd(const char* s) {
+  while (*s != '\n') ++s;
+  return s;
 }
 
 void* AllocateStore(int64_t size) {
@@ -57,25 +48,30 @@ struct Loader {
   bool gapInVariants = false;  // a variant of the current entry was not stored
 };
 
-void StoreVariant(Loader& ld, const char* line, const char* end) {
+// A variant line: its first token, cut at a space, CR or LF.
+const char* StoreVariant(Loader& ld, const char* line) {
   IndexState& ix = ld.engine.index;
   DictionaryEntry& entry = ix.dictionary[ld.e - 1];
   --ld.v;
-  Token t = NextToken(&line, end, true);
-  std::size_t len = static_cast<std::size_t>(t.end - t.begin);
+  const char* text = line;
+  while (*text == ' ') ++text;
+  const char* e = text;
+  while (*e != ' ' && *e != '\r' && *e != '\n') ++e;
+  const char* lf = LineEnd(e);
+  std::size_t len = static_cast<std::size_t>(e - text);
   if (len > kMaxVariantLen) {
     ld.gapInVariants = true;
-    return;
+    return lf;
   }
   if (VariantStoreBytes(len) > ix.variantStoreSize - ix.variantStoreUsed) {
     Print(ld.engine, "Error: Out of memory for storing word variants. Settings file have been "
                      "modified or invalid.<br />");
     ld.gapInVariants = true;
-    return;
+    return lf;
   }
   uint8_t* p = ix.variantStore + ix.variantStoreUsed;
   p[0] = static_cast<uint8_t>(len + 1);
-  std::memcpy(p + 1, t.begin, len);
+  std::memcpy(p + 1, text, len);
   p[1 + len] = '\0';
   ix.variantStoreUsed += VariantStoreBytes(len);
   // Later variants stay reachable only while none before them was lost, so a
@@ -84,38 +80,46 @@ void StoreVariant(Loader& ld, const char* line, const char* end) {
     if (entry.storedVariants == 0) entry.variants = p;
     ++entry.storedVariants;
   }
+  return lf;
 }
 
 enum class LineResult { kNext, kStop, kFail };
 
-LineResult StoreBaseWord(Loader& ld, const char* line, const char* end) {
+// A base word line: word, offset, variant count. `*lf` receives its LF.
+LineResult StoreBaseWord(Loader& ld, const char* line, const char** lf) {
   IndexState& ix = ld.engine.index;
   ld.v = 0;
+  *lf = nullptr;
   if (ld.e >= ix.numEntries) return LineResult::kStop;  // the table is full
-  if (std::memchr(line, ' ', static_cast<std::size_t>(end - line)) == nullptr) {
+  // The word is the first token; the line holds a space when one comes
+  // before or after it.
+  const char* p = line;
+  while (*p == ' ') ++p;
+  const char* wordBegin = p;
+  while (*p != ' ' && *p != '\n') ++p;
+  if (*p == '\n' && wordBegin == line) {
     Print(ld.engine,
           "Error: Corrupted dictionary data. Invalid dictionary entry at record #%d<br />", ld.e);
     return LineResult::kFail;
   }
-  const char* p = line;
-  Token word = NextToken(&p, end, false);
-  Token offset = NextToken(&p, end, false);
-  Token count = NextToken(&p, end, true);
-  std::size_t len = static_cast<std::size_t>(word.end - word.begin);
+  std::size_t len = static_cast<std::size_t>(p - wordBegin);
+  uint64_t offset = ParseNumberToken(&p, false);
+  uint64_t count = ParseNumberToken(&p, true);
+  *lf = LineEnd(p);
   if (BaseWordStoreBytes(len) > ix.baseWordsSize - ix.baseWordsUsed) {
     Print(ld.engine, "Error: Out of memory for storing base words. Settings file have been "
                      "modified or invalid.<br />");
     return LineResult::kNext;
   }
   char* stored = ix.baseWords + ix.baseWordsUsed;
-  std::memcpy(stored, word.begin, len);
+  std::memcpy(stored, wordBegin, len);
   stored[len] = '\0';
   ix.baseWordsUsed += BaseWordStoreBytes(len);
 
-  int32_t variants = static_cast<int32_t>(static_cast<uint32_t>(ParseDecimal(count)));
+  int32_t variants = static_cast<int32_t>(static_cast<uint32_t>(count));
   DictionaryEntry& entry = ix.dictionary[ld.e];
   entry.word = stored;
-  entry.wordMapOffset = static_cast<int64_t>(ParseDecimal(offset));
+  entry.wordMapOffset = static_cast<int64_t>(offset);
   entry.variantCount = variants > 0 ? static_cast<uint32_t>(variants) : 0;
   entry.storedVariants = 0;
   entry.variants = nullptr;
@@ -125,16 +129,17 @@ LineResult StoreBaseWord(Loader& ld, const char* line, const char* end) {
   return LineResult::kNext;
 }
 
-// `line` excludes its LF.
-LineResult ProcessLine(Loader& ld, const char* line, const char* end) {
+// Handles the line at `line`, whose LF lies in the buffer; `*lf` receives it.
+LineResult ProcessLine(Loader& ld, const char* line, const char** lf) {
   if (ld.v > 0 && ld.e > 0) {
-    StoreVariant(ld, line, end);
+    *lf = StoreVariant(ld, line);
     return LineResult::kNext;
   }
-  return StoreBaseWord(ld, line, end);
+  return StoreBaseWord(ld, line, lf);
 }
 
-// Reads the file in chunks and hands every complete line to ProcessLine.
+// Reads the file in chunks and hands every complete line to ProcessLine; an
+// incomplete last line moves to the front and the next chunk follows it.
 // Returns 0 when the file was read (or loading ended early without error),
 // 1 on failure.
 int ReadLines(Loader& ld, std::FILE* file, char* buffer) {
@@ -144,17 +149,21 @@ int ReadLines(Loader& ld, std::FILE* file, char* buffer) {
     std::size_t got = std::fread(buffer + have, 1, capacity - have, file);
     if (got == 0 && std::ferror(file)) return 1;
     have += got;
-    const char* p = buffer;
     const char* end = buffer + have;
-    for (;;) {
-      const char* lf = static_cast<const char*>(
-          std::memchr(p, kDictLineEnd, static_cast<std::size_t>(end - p)));
-      if (lf == nullptr) break;
-      if (static_cast<std::size_t>(lf - p) + 1 > kDictMaxLineLen) return 0;  // over-long line
-      LineResult r = ProcessLine(ld, p, lf);
-      if (r == LineResult::kFail) return 1;
-      if (r == LineResult::kStop) return 0;
-      p = lf + 1;
+    const char* last = static_cast<const char*>(memrchr(buffer, kDictLineEnd, have));
+    const char* p = buffer;
+    if (last != nullptr) {
+      // Only a line that starts the chunk can be longer than the limit.
+      if (have > kDictMaxLineLen && std::memchr(buffer, kDictLineEnd, kDictMaxLineLen) == nullptr) {
+        return 0;
+      }
+      while (p <= last) {
+        const char* lf = nullptr;
+        LineResult r = ProcessLine(ld, p, &lf);
+        if (r == LineResult::kFail) return 1;
+        if (r == LineResult::kStop) return 0;
+        p = lf + 1;
+      }
     }
     std::size_t rest = static_cast<std::size_t>(end - p);
     if (rest >= kDictMaxLineLen) return 0;  // no LF can end this line in time

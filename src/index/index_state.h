@@ -39,13 +39,15 @@ struct IndexState {
   uint64_t wordMapSize = 0;       // bytes of the word map file
 
   // Page information: the file's first PageInfoSize bytes and a pointer per
-  // page into them. Each record lies wholly inside the buffer.
+  // page into them. Each record lies wholly inside the buffer. A record's
+  // categoryBits and storedMetaValues stand at fixed distances from its
+  // start (categoryBitsAt, metaValuesAt), so they need no tables of their own.
   uint8_t* pageInfo = nullptr;
   std::size_t pageInfoSize = 0;
   const uint8_t** pageRecords = nullptr;
-  const uint8_t** pageCategoryBits = nullptr;  // UseCats 1 only
-  const uint8_t** pageMetaValues = nullptr;    // UseMetaFields 1 only
   int32_t numPageRecords = 0;
+  std::size_t categoryBitsAt = 0;  // 0: no category bits (UseCats is not 1)
+  std::size_t metaValuesAt = 0;    // 0: no meta values (UseMetaFields is not 1)
 
   // Dictionary: NumKeywords + 1 entries, zeroed; `numWords` of them loaded.
   DictionaryEntry* dictionary = nullptr;

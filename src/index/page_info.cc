@@ -46,32 +46,24 @@ bool ReadPageInfoBytes(std::FILE* file, std::size_t size, uint8_t** buffer, bool
   return true;
 }
 
-// Fills the pointer tables. False when a record does not lie wholly inside
+// Fills the record table. False when a record does not lie wholly inside
 // the buffer or is too small for its fixed fields.
 bool WalkRecords(SearchEngine& engine) {
   IndexState& ix = engine.index;
-  const Settings& s = engine.settings;
-  std::size_t fixed = FixedRecordSize(s);
-  std::size_t metaAt = kPageFixedSize;
-  if (s.UseCats == 1 && s.NumCatBytes > 0) metaAt += static_cast<std::size_t>(s.NumCatBytes);
+  const std::size_t fixed = FixedRecordSize(engine.settings);
+  const int32_t pages = engine.settings.NumPages;
+  const uint8_t* base = ix.pageInfo;
+  const std::size_t size = ix.pageInfoSize;
   std::size_t at = 0;
-  for (int32_t i = 0; i < s.NumPages; ++i) {
-    std::size_t left = ix.pageInfoSize - at;
-    if (left < 2) return false;
-    std::size_t recordSize = LoadLittleEndian(ix.pageInfo + at, 2);
-    if (recordSize == 0 || recordSize < fixed || recordSize > left) return false;
-    const uint8_t* p = ix.pageInfo + at;
-    ix.pageRecords[i] = p;
-    if (ix.pageCategoryBits != nullptr) ix.pageCategoryBits[i] = p + kPageFixedSize;
-    if (ix.pageMetaValues != nullptr) ix.pageMetaValues[i] = p + metaAt;
+  for (int32_t i = 0; i < pages; ++i) {
+    if (size - at < 2) return false;
+    std::size_t recordSize =
+        static_cast<std::size_t>(base[at]) | (static_cast<std::size_t>(base[at + 1]) << 8);
+    if (recordSize < fixed || recordSize > size - at) return false;
+    ix.pageRecords[i] = base + at;
     at += recordSize;
   }
   return true;
-}
-
-const uint8_t** NewTable(int32_t count) {
-  return static_cast<const uint8_t**>(
-      std::calloc(static_cast<std::size_t>(count > 0 ? count : 1), sizeof(const uint8_t*)));
 }
 
 }  // namespace
@@ -100,11 +92,9 @@ int LoadPageInfo(SearchEngine& engine) {
   ix.pageInfo = buffer;
   ix.pageInfoSize = static_cast<std::size_t>(s.PageInfoSize);
 
-  ix.pageRecords = NewTable(s.NumPages);
-  if (s.UseCats == 1) ix.pageCategoryBits = NewTable(s.NumPages);
-  if (s.UseMetaFields == 1) ix.pageMetaValues = NewTable(s.NumPages);
-  if (ix.pageRecords == nullptr || (s.UseCats == 1 && ix.pageCategoryBits == nullptr) ||
-      (s.UseMetaFields == 1 && ix.pageMetaValues == nullptr)) {
+  ix.pageRecords = static_cast<const uint8_t**>(std::malloc(
+      static_cast<std::size_t>(s.NumPages > 0 ? s.NumPages : 1) * sizeof(const uint8_t*)));
+  if (ix.pageRecords == nullptr) {
     FreePageInfo(engine);
     return 1;
   }
@@ -114,6 +104,8 @@ int LoadPageInfo(SearchEngine& engine) {
     return 1;
   }
   ix.numPageRecords = s.NumPages;
+  ix.categoryBitsAt = s.UseCats == 1 ? kPageFixedSize : 0;
+  ix.metaValuesAt = s.UseMetaFields == 1 ? FixedRecordSize(s) : 0;
   return 0;
 }
 
@@ -121,12 +113,10 @@ void FreePageInfo(SearchEngine& engine) {
   IndexState& ix = engine.index;
   std::free(ix.pageInfo);
   std::free(ix.pageRecords);
-  std::free(ix.pageCategoryBits);
-  std::free(ix.pageMetaValues);
   ix.pageInfo = nullptr;
   ix.pageRecords = nullptr;
-  ix.pageCategoryBits = nullptr;
-  ix.pageMetaValues = nullptr;
+  ix.categoryBitsAt = 0;
+  ix.metaValuesAt = 0;
   ix.pageInfoSize = 0;
   ix.numPageRecords = 0;
 }
@@ -159,14 +149,15 @@ uint8_t PageNewWindow(const SearchEngine& engine, int32_t page) {
 }
 
 const uint8_t* PageCategoryBits(const SearchEngine& engine, int32_t page) {
-  if (Record(engine, page) == nullptr || engine.index.pageCategoryBits == nullptr) return nullptr;
-  return engine.index.pageCategoryBits[page];
+  const uint8_t* r = Record(engine, page);
+  if (r == nullptr || engine.index.categoryBitsAt == 0) return nullptr;
+  return r + engine.index.categoryBitsAt;
 }
 
 ByteCursor PageMetaValues(const SearchEngine& engine, int32_t page) {
   const uint8_t* r = Record(engine, page);
-  if (r == nullptr || engine.index.pageMetaValues == nullptr) return ByteCursor{};
-  const uint8_t* start = engine.index.pageMetaValues[page];
+  if (r == nullptr || engine.index.metaValuesAt == 0) return ByteCursor{};
+  const uint8_t* start = r + engine.index.metaValuesAt;
   const uint8_t* end = r + LoadLittleEndian(r + kPageRecordSizeAt, 2);
   return ByteCursor{start, end, true};
 }

@@ -98,7 +98,7 @@ TEST(LoadPageInfo, CategoryBitsAndMetaValuesFollowTheFixedFields) {
     ASSERT_EQ(LoadPageInfo(s.E()), 0) << useCats;
 
     std::size_t metaAt = kPageFixedSize + (useCats == 1 ? 2 : 0);
-    EXPECT_EQ(s.E().index.pageMetaValues[0], s.E().index.pageRecords[0] + metaAt);
+    EXPECT_EQ(PageMetaValues(s.E(), 0).p, s.E().index.pageRecords[0] + metaAt);
     StoredMetaValue v;
     ASSERT_TRUE(PageMetaValue(s.E(), 0, 0, &v));
     EXPECT_EQ(v.number, 1999u);
