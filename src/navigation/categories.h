@@ -10,9 +10,11 @@
 
 namespace kerv {
 
-// Categories are in use: UseCats is 1.
+// Categories are in use: UseCats is not 0 (as the request reader and the
+// category filter read it, so the heading and the links always name the
+// categories the results were filtered by).
 inline bool CategoriesOn(const SearchEngine& engine) {
-  return engine.settings.UseCats == 1;
+  return engine.settings.UseCats != 0;
 }
 
 // The response is the XML document: any XML switch other than 0.

@@ -1,5 +1,7 @@
 #include "navigation/category_summary.h"
 
+#include <cstdlib>
+
 #include "navigation/categories.h"
 #include "navigation/lang_text.h"
 #include "navigation/query_string.h"
@@ -10,9 +12,7 @@ namespace {
 
 constexpr int kCatSummarySection = 16;
 
-}  // namespace
-
-void WriteCategorySummary(SearchEngine& engine) {
+void WriteEntries(SearchEngine& engine) {
   Settings& s = engine.settings;
   const SearchState& search = engine.search;
   if (s.UseCats != 1 || s.DisplayCatSummary != 1 ||
@@ -55,6 +55,15 @@ void WriteCategorySummary(SearchEngine& engine) {
     }
   }
   if (html) AppendSection(engine, kCatSummarySection, "</ul></div>");
+}
+
+}  // namespace
+
+void WriteCategorySummary(SearchEngine& engine) {
+  WriteEntries(engine);
+  // The counts are needed by nothing after the summary.
+  std::free(engine.search.categoryCounts);
+  engine.search.categoryCounts = nullptr;
 }
 
 }  // namespace kerv

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,12 +19,14 @@ namespace {
 
 class CategorySummaryTest : public ::testing::Test {
  protected:
+  // The summary releases the counts, as the search allocated them.
   void Count(uint32_t total, std::vector<uint32_t> counts) {
-    counts_ = counts;
     e.SetCategories({"Zero", "One", "Two", "Three"});
     e->settings.DisplayCatSummary = 1;
     e->search.totalMatches = total;
-    e->search.categoryCounts = counts_.data();
+    auto* owned = static_cast<uint32_t*>(std::calloc(counts.size(), sizeof(uint32_t)));
+    std::copy(counts.begin(), counts.end(), owned);
+    e->search.categoryCounts = owned;
     e->search.anyCategoryCounted = true;
     BuildEncodedQuery(*e, "red");
   }
@@ -33,8 +37,9 @@ class CategorySummaryTest : public ::testing::Test {
            "</a> (" + std::to_string(n) + ")</li>";
   }
 
+  void TearDown() override { std::free(e->search.categoryCounts); }
+
   NavTestEngine e;
-  std::vector<uint32_t> counts_;
 };
 
 TEST_F(CategorySummaryTest, EntriesInNumberOrderWithoutEmptyCategories) {
@@ -74,7 +79,9 @@ TEST_F(CategorySummaryTest, NothingWithoutCounts) {
   Count(10, {6, 0, 4, 0});
   e->search.anyCategoryCounted = false;
   WriteCategorySummary(*e);
-  e->search.anyCategoryCounted = true;
+  EXPECT_EQ(e->search.categoryCounts, nullptr);  // released after the step
+  std::free(e->search.categoryCounts);
+  Count(10, {6, 0, 4, 0});
   e->settings.DisplayCatSummary = 0;
   WriteCategorySummary(*e);
   EXPECT_EQ(e.Section(16), "");
