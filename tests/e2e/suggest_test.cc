@@ -3,7 +3,9 @@
 // byte. The templates show only the pieces under test.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <string>
 
 #include "index/settings_writer.h"
@@ -16,6 +18,21 @@ namespace {
 const char kHeader[] = "Content-type: text/html; charset=utf-8\n\n";
 
 std::string Text(LanguageText id) { return DefaultLanguageText(id); }
+
+// True when xmllint accepts the document after the CGI header.
+bool WellFormedXml(const std::string& response, std::string* report) {
+  std::size_t body = response.find("\n\n");
+  if (body == std::string::npos) return false;
+  kerv::test::TempDir dir;
+  std::string path = dir.Write("response.xml", response.substr(body + 2));
+  std::string command = "xmllint --noout '" + path + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) *report += buffer;
+  int status = pclose(pipe);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 class SuggestEndToEndTest : public ::testing::Test {
  protected:
@@ -69,6 +86,23 @@ TEST_F(SuggestEndToEndTest, AWeakWordGetsASpellingSuggestionAndTheKeywordItsPage
                 "<a href=\"castle.html\" >The Castle</a></div>\n"
                 "<div class=\"recommend_description\">Walls and towers</div>\n"
                 "<div class=\"recommend_infoline\">castle.html</div>\n</div></div>\n]\n");
+}
+
+TEST_F(SuggestEndToEndTest, RssCarriesTheRecommendationBeforeTheTotalsAndTheSpelling) {
+  kerv::test::CgiResult r = Get("kerv_query=Nite&kerv_xml=1");
+  EXPECT_EQ(r.exitStatus, 0);
+  std::size_t recommended = r.out.find(
+      "<kerv-recommended>\n<title>The Castle</title>\n<link>castle.html</link>\n"
+      "<description>Walls and towers</description>\n</kerv-recommended>\n");
+  std::size_t totals = r.out.find("<opensearch:totalResults>");
+  std::size_t spelling = r.out.find(
+      "<kerv-spelling>Knight</kerv-spelling>\n<kerv-spelling>night</kerv-spelling>\n");
+  ASSERT_NE(recommended, std::string::npos) << r.out;
+  ASSERT_NE(spelling, std::string::npos) << r.out;
+  EXPECT_LT(recommended, totals) << r.out;
+  EXPECT_LT(totals, spelling) << r.out;
+  std::string report;
+  EXPECT_TRUE(WellFormedXml(r.out, &report)) << report << r.out;
 }
 
 TEST_F(SuggestEndToEndTest, AWordThatFindsPagesGetsNoSuggestion) {
