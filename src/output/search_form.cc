@@ -20,6 +20,30 @@ constexpr int kMetaOptions = 7;
 
 constexpr int kPerPageChoices[] = {10, 20, 50, 100};
 
+void AppendSelected(SearchEngine& engine, int section) {
+  AppendSection(engine, section, " selected=\"selected\"");
+}
+
+// One option of a select; the all-values choice is value -1.
+void WriteOption(SearchEngine& engine, int section, int32_t value, bool selected,
+                 const char* text) {
+  AppendSection(engine, section, "<option value=\"%d\"", value);
+  if (selected) AppendSelected(engine, section);
+  AppendSection(engine, section, ">%s</option>", text);
+}
+
+void WriteSelectEnd(SearchEngine& engine, int section) {
+  AppendSection(engine, section, "</select>&nbsp;&nbsp;\n");
+}
+
+// One category check box; the all-categories box is value -1.
+void WriteCheckBox(SearchEngine& engine, int32_t value, bool checked, const char* text) {
+  AppendSection(engine, kCategories,
+                "<li><input type=\"checkbox\" name=\"kerv_cat[]\" value=\"%d\"", value);
+  if (checked) AppendSection(engine, kCategories, " checked=\"checked\"");
+  AppendSection(engine, kCategories, ">%s</input></li>\n", text);
+}
+
 void WriteResultsPerPage(SearchEngine& engine) {
   AppendSection(engine, kResultsPerPage,
                 "<span class=\"kerv_results_per_page\">%s\n",
@@ -27,9 +51,7 @@ void WriteResultsPerPage(SearchEngine& engine) {
   AppendSection(engine, kResultsPerPage, "<select name=\"kerv_per_page\">\n");
   for (int choice : kPerPageChoices) {
     AppendSection(engine, kResultsPerPage, "<option");
-    if (choice == engine.request.perPage) {
-      AppendSection(engine, kResultsPerPage, " selected=\"selected\"");
-    }
+    if (choice == engine.request.perPage) AppendSelected(engine, kResultsPerPage);
     AppendSection(engine, kResultsPerPage, ">%d</option>\n", choice);
   }
   AppendSection(engine, kResultsPerPage, "</select><br /><br /></span>\n");
@@ -64,31 +86,18 @@ void WriteCategories(SearchEngine& engine) {
   AppendSection(engine, kCategories, "%s ", s.texts[STR_FORM_CATEGORY]);
   if (s.SearchMultiCats != 0) {
     AppendSection(engine, kCategories, "<ul>\n");
-    AppendSection(engine, kCategories,
-                  "<li><input type=\"checkbox\" name=\"kerv_cat[]\" value=\"-1\"");
-    if (first == -1) AppendSection(engine, kCategories, " checked=\"checked\"");
-    AppendSection(engine, kCategories, ">%s</input></li>\n",
-                  s.texts[STR_FORM_CATEGORY_ALL]);
+    WriteCheckBox(engine, -1, first == -1, s.texts[STR_FORM_CATEGORY_ALL]);
     for (int32_t i = 0; i < s.NumCats; ++i) {
-      AppendSection(engine, kCategories,
-                    "<li><input type=\"checkbox\" name=\"kerv_cat[]\" value=\"%d\"",
-                    i);
-      if (first != -1 && IsSelectedCat(r, i)) {
-        AppendSection(engine, kCategories, " checked=\"checked\"");
-      }
-      AppendSection(engine, kCategories, ">%s</input></li>\n", CatName(s, i));
+      WriteCheckBox(engine, i, first != -1 && IsSelectedCat(r, i), CatName(s, i));
     }
     AppendSection(engine, kCategories, "</ul><br /><br />\n");
   } else {
     AppendSection(engine, kCategories, "<select name=\"kerv_cat[]\">");
-    AppendSection(engine, kCategories, "<option value=\"-1\">%s</option>",
-                  s.texts[STR_FORM_CATEGORY_ALL]);
+    WriteOption(engine, kCategories, -1, false, s.texts[STR_FORM_CATEGORY_ALL]);
     for (int32_t i = 0; i < s.NumCats; ++i) {
-      AppendSection(engine, kCategories, "<option value=\"%d\"", i);
-      if (i == first) AppendSection(engine, kCategories, " selected=\"selected\"");
-      AppendSection(engine, kCategories, ">%s</option>", CatName(s, i));
+      WriteOption(engine, kCategories, i, i == first, CatName(s, i));
     }
-    AppendSection(engine, kCategories, "</select>&nbsp;&nbsp;\n");
+    WriteSelectEnd(engine, kCategories);
   }
   AppendSection(engine, kCategories, "</span>\n");
 }
@@ -97,19 +106,15 @@ void WriteCategories(SearchEngine& engine) {
 template <typename Selected>
 void WriteOptions(SearchEngine& engine, const MetaField& field,
                   Selected selected) {
-  AppendSection(engine, kMetaOptions, "<option value=\"-1\">%s</option>",
-                engine.settings.texts[STR_FORM_CATEGORY_ALL]);
+  WriteOption(engine, kMetaOptions, -1, false,
+              engine.settings.texts[STR_FORM_CATEGORY_ALL]);
   for (int32_t k = 0; k < field.optionCount; ++k) {
-    AppendSection(engine, kMetaOptions, "<option value=\"%d\"", k);
-    if (selected(k)) {
-      AppendSection(engine, kMetaOptions, " selected=\"selected\"");
-    }
     const char* option = field.options != nullptr && field.options[k] != nullptr
                              ? field.options[k]
                              : "";
-    AppendSection(engine, kMetaOptions, ">%s</option>", option);
+    WriteOption(engine, kMetaOptions, k, selected(k), option);
   }
-  AppendSection(engine, kMetaOptions, "</select>&nbsp;&nbsp;\n");
+  WriteSelectEnd(engine, kMetaOptions);
 }
 
 void WriteMetaField(SearchEngine& engine, const MetaField& field,
