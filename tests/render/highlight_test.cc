@@ -73,6 +73,16 @@ TEST_F(HighlightTest, JoinCharactersJoinWordsAndAreWrittenAsReferences) {
   EXPECT_EQ(Highlight("mail-box"), "mail&#45;box");
 }
 
+TEST_F(HighlightTest, Utf8SitesCompareTheLowerCasedWord) {
+  t.site.settings.UseUTF8 = 1;
+  t.site.AddPage({.url = "b.html", .title = "Ecole", .body = "\xc3\xa9" "cole"});
+  OpenSite();
+  t.Query("\xc3\x89" "cole");
+  // E-acute upper case is lower-cased before the comparison.
+  EXPECT_EQ(Highlight("\xc3\x89" "COLE \xc3\xa9" "colier"),
+            Marked("\xc3\x89" "COLE") + " \xc3\xa9" "colier");
+}
+
 TEST_F(HighlightTest, WritesTheTextAsStoredWithoutHighlighting) {
   t.site.settings.Highlighting = 0;
   OpenSite();
