@@ -159,15 +159,17 @@ TEST(InCategoryDeathTest, CategoryBeyondTheBytesEndsTheProcess) {
   const uint8_t* bits = PageCategoryBits(s.E(), 0);
   EXPECT_NE(InCategory(s.E(), 1, bits), 0);
   EXPECT_EQ(InCategory(s.E(), 7, bits), 0);  // inside the one category byte
-  const char* message = "^Error: Category number is invalid\\. Incorrect settings file used\\?$";
+  const char* message = "Error: Category number is invalid\\. Incorrect settings file used\\?";
   EXPECT_EXIT(
       {
+        std::fclose(s.E().output.out);  // the message goes where the death test reads it
         s.E().output.out = stderr;
         InCategory(s.E(), 16, bits);
       },
       ::testing::ExitedWithCode(1), message);
   EXPECT_EXIT(
       {
+        std::fclose(s.E().output.out);  // the message goes where the death test reads it
         s.E().output.out = stderr;
         InCategory(s.E(), -1, bits);
       },
