@@ -239,6 +239,36 @@ TEST_F(ResultPagesTest, XmlThirdPageStartsAtTwentyOne) {
   ExpectGolden("xml_page_3.xml", r.out);
 }
 
+// The meta-field values of the request travel in every navigation link,
+// right after the query, and narrow the results.
+TEST_F(ResultPagesTest, MetaValuesTravelInTheLinks) {
+  SettingsInput& s = site.settings;
+  s.UseMetaFields = 1;
+  s.UseDateTime = 1;
+  s.metaFields = {{.type = kMetaDropdown, .name = "colour", .displayName = "Colour",
+                   .formLabel = "Colour", .options = {"red", "green"}}};
+  site.templateHtml = "<!--KERV_SHOW_SORTING-->\n<!--KERV_SHOW_PAGENUMBERS-->\n";
+  for (int k = 0; k < 25; ++k) {
+    MetaValueInput colour;
+    colour.option = static_cast<uint8_t>(k % 2);
+    site.AddPage({.url = "p" + std::to_string(k) + ".html", .title = "P",
+                  .meta = {colour}, .body = "thing"});
+  }
+  site.settings.KervInfo = 0;
+  // 12 green pages: two result pages.
+  kerv::test::CgiResult r = Get("kerv_query=thing&colour=1");
+  const std::string q = "search.cgi?kerv_query=thing&amp;colour=1";
+  const std::string tail = "&amp;kerv_per_page=10&amp;kerv_and=0&amp;kerv_sort=0&amp;kerv_xml=0"
+                           "&amp;UseEmbeddedWordMap=0\">";
+  EXPECT_EQ(r.out, std::string(kHtmlHeader) +
+                       "<div class=\"sorting\"><b>Sorted by relevance</b> / <a href=\"" + q +
+                       "&amp;kerv_page=1&amp;kerv_per_page=10&amp;kerv_and=0&amp;kerv_xml=0"
+                       "&amp;kerv_sort=1&amp;UseEmbeddedWordMap=0\">Sort by date</a></div>\n\n"
+                       "<div class=\"result_pages\">Result pages: 1 <a href=\"" + q +
+                       "&amp;kerv_page=2" + tail + "2</a> <a href=\"" + q + "&amp;kerv_page=2" +
+                       tail + "Next &gt;&gt;</a> </div>\n");
+}
+
 // A page data file whose second line is cut, overlong or missing: the report
 // stands before the page, the first block stays, and nothing follows the
 // blocks (no page links, powered-by line or end of the results area).
