@@ -221,7 +221,8 @@ bool BuildIndexFiles(const IndexInput& in, IndexFiles* files, IndexSummary* summ
 
 bool WriteFileBytes(const std::string& dir, const char* name, const std::string& bytes,
                     std::string* error) {
-  std::string path = dir + "/" + name;
+  // An empty directory is the current one, never the root.
+  std::string path = (dir.empty() ? std::string(".") : dir) + "/" + name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return Fail(error, path + ": " + std::strerror(errno));
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

@@ -124,7 +124,7 @@ bool WriteIndexFileSet(const IndexFiles& files, bool withPageText, const std::st
 bool WriteIndexFiles(const IndexInput& in, const std::string& dir, IndexSummary* summary,
                      std::string* error);
 
-// Writes `bytes` to dir/name, replacing the file.
+// Writes `bytes` to dir/name, replacing the file ("" is the current directory).
 bool WriteFileBytes(const std::string& dir, const char* name, const std::string& bytes,
                     std::string* error);
 

@@ -268,6 +268,7 @@ bool FixtureSite::Build(std::string* error) {
 }
 
 bool FixtureSite::WriteBuilt(const std::string& dir, std::string* error) const {
+  if (dir.empty()) return Fail(error, "no directory to write the site into");
   return WriteIndexFileSet(files, index.pageText != PageTextMode::kNone, dir, error) &&
          WriteFileBytes(dir, kSettingsFile, settingsBytes, error) &&
          WriteFileBytes(dir, kSpellingFile, spellingBytes, error) &&
