@@ -1,6 +1,7 @@
 #include "navigation/query_string.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kerv {
@@ -61,12 +62,16 @@ std::size_t UrlEncodeInto(const char* text, char* out, std::size_t out_size) {
 void UrlEncodeQuery(char* text, std::size_t capacity) {
   if (capacity == 0) return;
   // Encode from a copy: the result grows over the bytes still to be read.
-  char copy[kEncodedQuerySize];
   std::size_t len = strnlen(text, capacity - 1);
-  if (len >= sizeof(copy)) len = sizeof(copy) - 1;
+  char* copy = static_cast<char*>(std::malloc(len + 1));
+  if (copy == nullptr) {
+    text[0] = '\0';  // an empty query piece rather than a half-encoded one
+    return;
+  }
   std::memcpy(copy, text, len);
   copy[len] = '\0';
   UrlEncodeInto(copy, text, capacity);
+  std::free(copy);
 }
 
 void BuildEncodedQuery(SearchEngine& engine, const char* workingQuery) {
