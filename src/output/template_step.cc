@@ -36,14 +36,16 @@ void PrintSearchForm(SearchEngine& engine) {
   for (int i : kFormOrder) PrintSection(engine, i);
 }
 
-bool StartsWith(const char* text, const char* prefix) {
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+// True when [p, end) starts with `marker`.
+bool StartsWith(const char* p, const char* end, const char* marker) {
+  const std::size_t n = std::strlen(marker);
+  return static_cast<std::size_t>(end - p) >= n && std::memcmp(p, marker, n) == 0;
 }
 
-// Prints the marker at `p` and returns its length, or 0 when `p` holds no
-// known marker.
-std::size_t PrintMarker(SearchEngine& engine, const char* p) {
-  if (StartsWith(p, "<!--KERVSEARCH-->")) {
+// Prints the buffers of the marker at `p` and returns its length, or 0 when
+// [p, end) starts with no known marker.
+std::size_t PrintMarker(SearchEngine& engine, const char* p, const char* end) {
+  if (StartsWith(p, end, "<!--KERVSEARCH-->")) {
     PrintSearchForm(engine);
     static const int kResultsOrder[] = {8, 9, 16, 10, 11, 14, 12};
     for (int i : kResultsOrder) PrintSection(engine, i);
@@ -52,21 +54,21 @@ std::size_t PrintMarker(SearchEngine& engine, const char* p) {
     PrintSection(engine, 13);
     return std::strlen("<!--KERVSEARCH-->");
   }
-  if (StartsWith(p, "<!--KERV_SHOW_SEARCHFORM-->")) {
+  if (StartsWith(p, end, "<!--KERV_SHOW_SEARCHFORM-->")) {
     PrintSearchForm(engine);
     return std::strlen("<!--KERV_SHOW_SEARCHFORM-->");
   }
-  if (StartsWith(p, "<!--KERV_SHOW_RESULTS-->")) {
+  if (StartsWith(p, end, "<!--KERV_SHOW_RESULTS-->")) {
     PrintBuffer(engine, engine.output.main);
     return std::strlen("<!--KERV_SHOW_RESULTS-->");
   }
-  if (StartsWith(p, "<!--KERV_SHOW_QUERY-->")) {
+  if (StartsWith(p, end, "<!--KERV_SHOW_QUERY-->")) {
     const char* query = engine.output.displayQuery;
     PrintBytes(engine, query, std::strlen(query));
     return std::strlen("<!--KERV_SHOW_QUERY-->");
   }
   for (int i = 0; i < kNumSections; ++i) {
-    if (StartsWith(p, kSectionMarkers[i])) {
+    if (StartsWith(p, end, kSectionMarkers[i])) {
       PrintSection(engine, i);
       return std::strlen(kSectionMarkers[i]);
     }
@@ -74,28 +76,51 @@ std::size_t PrintMarker(SearchEngine& engine, const char* p) {
   return 0;
 }
 
-void MergeLine(SearchEngine& engine, const char* line) {
-  const char* p = line;
+// The next "<!--KERV" in [p, end), or null.
+const char* FindMarkerStart(const char* p, const char* end) {
+  const std::size_t n = sizeof kMarkerStart - 1;
+  for (; static_cast<std::size_t>(end - p) >= n; ++p) {
+    if (std::memcmp(p, kMarkerStart, n) == 0) return p;
+  }
+  return nullptr;
+}
+
+// Prints one piece of the template with its markers replaced. The piece is
+// taken by its length, so bytes after a NUL in it are printed too.
+void MergePiece(SearchEngine& engine, const char* p, const char* end) {
   for (;;) {
-    const char* marker = std::strstr(p, kMarkerStart);
+    const char* marker = FindMarkerStart(p, end);
     if (marker == nullptr) break;
     PrintBytes(engine, p, static_cast<std::size_t>(marker - p));
-    std::size_t len = PrintMarker(engine, marker);
+    std::size_t len = PrintMarker(engine, marker, end);
     if (len == 0) {
-      p = marker;  // unknown: the rest of the line is printed unchanged
+      p = marker;  // unknown: the rest of the piece is printed unchanged
       break;
     }
     p = marker + len;
   }
-  PrintBytes(engine, p, std::strlen(p));
+  PrintBytes(engine, p, static_cast<std::size_t>(end - p));
+}
+
+// Reads the next piece of a line: up to and including its line feed, at
+// most size - 1 bytes. Returns the length, 0 at the end of the file.
+std::size_t ReadPiece(std::FILE* file, char* piece, std::size_t size) {
+  std::size_t n = 0;
+  while (n + 1 < size) {
+    int c = std::fgetc(file);
+    if (c == EOF) break;
+    piece[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return n;
 }
 
 }  // namespace
 
 void MergeTemplate(SearchEngine& engine, std::FILE* tmpl) {
-  char line[kTemplateLineSize];
-  while (std::fgets(line, sizeof line, tmpl) != nullptr) {
-    MergeLine(engine, line);
+  char piece[kTemplateLineSize];
+  for (std::size_t n; (n = ReadPiece(tmpl, piece, sizeof piece)) > 0;) {
+    MergePiece(engine, piece, piece + n);
   }
 }
 

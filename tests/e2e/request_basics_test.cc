@@ -122,10 +122,19 @@ TEST_F(RequestBasicsTest, HostileValuesAreCutOrDefaulted) {
   EXPECT_NE(r.out.find("name=\"kerv_sort\" value=\"2147483647\""), std::string::npos);
   EXPECT_NE(r.out.find("name=\"kerv_and\" value=\"0\""), std::string::npos);
 
+  // A NUL byte ends the decoded query; integers out of range are clamped,
+  // text gives the default.
+  r = Get("kerv_query=red%00green&kerv_page=101&kerv_per_page=-99999999999&kerv_and=2");
+  EXPECT_NE(r.out.find("<p>red</p>"), std::string::npos);
+  EXPECT_NE(r.out.find("name=\"kerv_per_page\" value=\"10\""), std::string::npos);
+  EXPECT_NE(r.out.find("name=\"kerv_and\" value=\"1\""), std::string::npos);
+
   // The same through a POST body.
   r = RunPost(dir_.path(), "kerv_query=" + big + "&kerv_page=101");
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_NE(r.out.find("<p>" + shown + "</p>"), std::string::npos);
+  r = RunPost(dir_.path(), std::string("kerv_page=101&kerv_query=a\0b", 28));
+  EXPECT_NE(r.out.find("<p>a</p>"), std::string::npos);
 }
 
 TEST_F(RequestBasicsTest, UndecodableRequestsExitWithStatusOne) {
@@ -172,6 +181,28 @@ TEST_F(RequestBasicsTest, PostBodyIsReadFromStandardInput) {
 TEST_F(RequestBasicsTest, OptionsIsAnsweredLikeGet) {
   CgiResult r = Get("kerv_query=&kerv_xml=1", {{"REQUEST_METHOD", "OPTIONS"}});
   EXPECT_EQ(r.out, std::string("Content-type: text/xml; charset=UTF-8\n\n") + kRssHead + kRssTail);
+}
+
+TEST(RequestEntryTest, SelectionsOutOfRangeShowAsAllValues) {
+  TempDir dir;
+  dir.Write("settings.kdat",
+            SettingsText({"FormFormat = 2", "UseCats = 1", "NumCats = 2", "catnames", "A", "B",
+                          "UseMetaFields = 1", "NumMetaFields = 1", "metafields", "3", "size",
+                          "Size", "Size", "0", "2", "S", "M"}));
+  dir.Write("search_template.html",
+            "<!--KERV_SHOW_CATEGORIES--><!--KERV_SHOW_CUSTOMMETAOPTIONS-->");
+  CgiResult r = RunGet(dir.path(), "kerv_cat[]=9&kerv_cat[]=1&size[]=5&size[]=-9");
+  ASSERT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.out,
+            "Content-type: text/html; charset=\n\n"
+            "<span class=\"kerv_categories\">\nCategory: <select name=\"kerv_cat[]\">"
+            "<option value=\"-1\">All</option><option value=\"0\">A</option>"
+            "<option value=\"1\">B</option></select>&nbsp;&nbsp;\n</span>\n"
+            "<span class=\"kerv_metaform\">\n"
+            "Size: <select multiple name=\"size[]\" class=\"kerv_metaform_multi\">\n"
+            "<option value=\"-1\">All</option>"  // the any-value choice is never marked
+            "<option value=\"0\">S</option><option value=\"1\">M</option>"
+            "</select>&nbsp;&nbsp;\n</span>\n");
 }
 
 TEST(RequestEntryTest, XmlDefaultsHeaderAndSettingsEcho) {

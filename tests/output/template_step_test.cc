@@ -53,6 +53,7 @@ TEST(TemplateStepTest, Markers) {
        "<!--KERV_SHOW_CUSTOMMETAOPTIONS-->\n",
        "[15][13][14][12][11][10][0][1][2][3][4][5][6][7]\n"},
       {"<!--KERV", "<!--KERV"},
+      {std::string("a\0b<!--KERV_SHOW_RESULTS-->\n", 28), std::string("a\0b{R}\n", 7)},
   };
   for (const Case& c : cases) {
     test::OutputTestEngine e;
