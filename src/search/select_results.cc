@@ -21,8 +21,8 @@ constexpr uint32_t kWantedResults = 1000;
 
 struct Selection {
   bool dateOrder = false;
-  bool allCategories = false;       // no specific category selected
-  bool specificCategories = false;  // UseCats and a list of categories
+  bool allCategories = false;       // no list of categories chosen
+  bool listedCategories = false;  // UseCats and a list of categories
   int64_t requiredTerms = 0;
   uint32_t width = 1;
 };
@@ -90,7 +90,7 @@ void FilterPages(SearchEngine& engine, const Selection& sel, uint32_t* buckets) 
       if (!ok) fail = true;
     }
     if (!fail && matchAll && static_cast<int64_t>(h.termProgress) < sel.requiredTerms) fail = true;
-    if (sel.specificCategories && !fail && !InSelectedCategory(engine, page)) fail = true;
+    if (sel.listedCategories && !fail && !InSelectedCategory(engine, page)) fail = true;
     if (fail) {
       h.score = 0;
       continue;
@@ -163,12 +163,12 @@ SearchStatus SelectResults(SearchEngine& engine) {
   Selection sel;
   sel.dateOrder = r.sortOrder == 1;
   bool haveList = s.UseCats != 0 && r.cats != nullptr && r.numSelectedCats > 0;
-  sel.specificCategories = haveList && r.cats[0] != -1;
-  sel.allCategories = !sel.specificCategories;
+  sel.listedCategories = haveList && r.cats[0] != -1;
+  sel.allCategories = !sel.listedCategories;
   sel.requiredTerms = static_cast<int64_t>(qt.termCount) - qt.excludedCount - qt.skippedCount;
 
   if (s.UseCats != 0) {
-    if (sel.specificCategories && r.numSelectedCats <= 1) {
+    if (sel.listedCategories && r.numSelectedCats <= 1) {
       // One category: the summary would only repeat the heading.
       s.DisplayCatSummary = 0;
     } else if (s.DisplayCatSummary == 1 && st.categoryCounts == nullptr) {
