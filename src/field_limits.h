@@ -123,9 +123,6 @@ inline constexpr int kMaxMetaFields = 1024;
 // Multi-valued meta selections are stored as one signed byte each, after a
 // count byte: at most 127 values, each from -1 to 127.
 inline constexpr int kMaxMultiValues = 127;
-// Directory texts are built in a larger buffer first so that a result that
-// does not fit its field is noticed instead of silently cut.
-inline constexpr std::size_t kPathBuildSize = 4 * kDirSize;
 
 // Context snippets and highlighting.
 // A highlighter token holds at most 70 bytes; the rest of a longer run
