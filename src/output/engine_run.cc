@@ -88,10 +88,9 @@ RunStatus CheckCaseData(SearchEngine& engine) {
   return RunStatus::kEndAfterTemplate;
 }
 
-// Step 10: the search and its result pages. Each step of another subsystem
-// plugs in at its placeholder.
+// Step 10: the search and its result pages, each step owned by its
+// subsystem.
 RunStatus RunSearch(SearchEngine& engine) {
-  (void)engine;
   if (!OpenIndexFiles(engine)) return RunStatus::kEndNow;
   NormaliseQuery(engine, engine.request.query);
   if (!TokeniseQuery(engine)) return RunStatus::kEndNow;
