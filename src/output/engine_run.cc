@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "index/index_files.h"
+#include "log/search_log.h"
 #include "navigation/back_link.h"
 #include "navigation/category_summary.h"
 #include "navigation/heading.h"
@@ -152,7 +153,7 @@ RunStatus RunSteps(SearchEngine& engine) {
   if (engine.settings.KervInfo == 1) WritePoweredBy(engine);
   if (engine.request.xml == 0) AppendResults(engine, "</div>\n");
   WriteSearchTime(engine);
-  // STEP: search log line (WriteLogLine)
+  if (engine.settings.Logging == 1) WriteLogLine(engine);
   return RunStatus::kContinue;
 }
 

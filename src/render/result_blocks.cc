@@ -14,6 +14,10 @@
 #include "render/context.h"
 #include "render/highlight.h"
 #include "render/info_line.h"
+#include "render/meta_fields.h"
+#include "render/publication_issue.h"
+#include "render/publication_links.h"
+#include "render/publication_title.h"
 #include "render/result_link.h"
 
 namespace kerv {
@@ -53,14 +57,20 @@ void WriteImage(SearchEngine& engine, bool xml) {
     return;
   }
   AppendResults(engine, "<div class=\"result_image\">");
-  // STEP: whole-document image link in publication mode (WholeDocumentLink)
-  AppendResults(engine, "<a href=\"%s\" %s>", b.link, b.target);
+  if (engine.request.useEmbeddedWordMap != 0) {
+    char document[kResultLinkSize];
+    WholeDocumentLink(b.link, document, sizeof(document));
+    AppendResults(engine, "<a href=\"%s\" %s>", document, b.target);
+  } else {
+    AppendResults(engine, "<a href=\"%s\" %s>", b.link, b.target);
+  }
   AppendResults(engine, "<img src=\"%s\" alt=\"\" class=\"result_image\" />",
                 b.image);
   AppendResults(engine, "</a></div>");
 }
 
-void WriteTitle(SearchEngine& engine, int64_t i, const uint8_t* bits, bool xml) {
+void WriteTitle(SearchEngine& engine, const SearchResult& result, int64_t i,
+                const uint8_t* bits, bool xml) {
   const Settings& s = engine.settings;
   ResultTexts& b = engine.render.block;
   if (xml) {
@@ -69,7 +79,11 @@ void WriteTitle(SearchEngine& engine, int64_t i, const uint8_t* bits, bool xml) 
     if (s.UseCats != 0) WriteXmlCategories(engine, bits);
     return;
   }
-  // STEP: publication title in publication mode (WritePublicationTitle)
+  if (engine.request.useEmbeddedWordMap != 0) {
+    WritePublicationTitle(engine, result, i);
+    WriteTitleEnd(engine, bits);
+    return;
+  }
   AppendResults(engine, "<div class=\"result_title\">");
   if (s.DisplayNumber == 1) {
     AppendResults(engine, "<b>%lld.</b>&nbsp;", static_cast<long long>(i + 1));
@@ -173,10 +187,12 @@ bool WriteBlock(SearchEngine& engine, const SearchResult& result, int64_t i) {
       !ReadPageData(engine, page, b.url, b.title, b.description, b.image)) {
     return false;
   }
-  // 2. STEP: document collections (CorrectThumbnail, BuildViewerLink)
+  // 2. Document collections.
+  if (engine.request.useEmbeddedWordMap != 0) CorrectThumbnail(&b);
+  if (s.SearchType == 1) BuildViewerLink(engine, result, &b);
   // 3. The result link.
   BuildResultLink(engine, b.url, b.link, sizeof(b.link));
-  // STEP: PDF open parameters (ApplyPdfHighlight)
+  ApplyPdfHighlight(engine, &b);
 
   // 4. Block start.
   if (xml) {
@@ -192,11 +208,9 @@ bool WriteBlock(SearchEngine& engine, const SearchResult& result, int64_t i) {
   if (s.UseKervImage == 1 && b.image[0] != '\0') WriteImage(engine, xml);
   // 7. Title.
   const uint8_t* bits = PageCategoryBits(engine, page);
-  WriteTitle(engine, i, bits, xml);
+  WriteTitle(engine, result, i, bits, xml);
   // 8. Custom fields.
-  if (s.UseMetaFields == 1 && s.DisplayMetaFields == 1) {
-    // STEP: custom meta fields (WriteMetaFields)
-  }
+  if (s.UseMetaFields == 1 && s.DisplayMetaFields == 1) WriteMetaFields(engine, page);
   // 9. Description.
   WriteDescription(engine, xml);
   // 10. Context.
@@ -208,7 +222,7 @@ bool WriteBlock(SearchEngine& engine, const SearchResult& result, int64_t i) {
   // 12./13. The information line, unless the publication filters put the
   // issue link in its place.
   if (std::strstr(MetaParams(engine), "PDF_TYPE=") != nullptr) {
-    // STEP: issue link (WriteIssueLink)
+    WriteIssueLink(engine);
   } else if (!xml) {
     AppendResults(engine, "<div class=\"infoline\">%s</div>\n", b.infoLine);
   }

@@ -1,0 +1,121 @@
+#include "render/publication_links.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "output/html_text.h"
+#include "render/context.h"
+#include "search/contains_text.h"
+
+namespace kerv {
+namespace {
+
+// Copies `text` into `out`, cut to out_size - 1 bytes.
+void CopyCut(std::string_view text, char* out, std::size_t out_size) {
+  if (out_size == 0) return;
+  std::size_t n = text.size() < out_size - 1 ? text.size() : out_size - 1;
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+// The page number of a page file name after its last '_': the decimal
+// digits before ".pdf" (all characters after the '_' when there is no
+// ".pdf"). No digits read as 0; a run of digits too long for the number
+// stops growing it.
+int64_t PageNumberAfter(std::string_view tail) {
+  std::size_t pdf = tail.find(".pdf");
+  if (pdf != std::string_view::npos) tail = tail.substr(0, pdf);
+  int64_t n = 0;
+  for (char c : tail) {
+    if (c < '0' || c > '9') break;
+    if (n > (INT64_MAX - 9) / 10) break;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// Removes every occurrence of `piece`.
+void EraseAll(std::string* text, std::string_view piece) {
+  for (std::size_t at = text->find(piece); at != std::string::npos; at = text->find(piece, at)) {
+    text->erase(at, piece.size());
+  }
+}
+
+}  // namespace
+
+void CorrectThumbnail(ResultTexts* block) {
+  if (std::strstr(block->image, "thumbs/image.jpg") == nullptr) return;
+  const char* page = std::strstr(block->url, "_Page");
+  if (page == nullptr) return;
+  std::string image = "./thumbs/";
+  image.append(block->url, static_cast<std::size_t>(page - block->url));
+  image += ".jpg";
+  CopyCut(image, block->image, sizeof block->image);
+}
+
+void BuildViewerLink(SearchEngine& engine, const SearchResult& result, ResultTexts* block) {
+  // Page index: the viewer counts pages from 0, the file names from 1.
+  // Without a '_' the url names no page and the viewer opens the first.
+  int64_t pageIndex = 0;
+  if (const char* underscore = std::strrchr(block->url, '_'); underscore != nullptr) {
+    pageIndex = PageNumberAfter(underscore + 1) - 1;
+  }
+  const char* equals = std::strrchr(block->description, '=');
+  const char* code = equals != nullptr ? equals + 1 : block->description;
+
+  if (engine.search.currentIsPhrase) CollectPhraseWords(engine, result);
+  std::string search;
+  for (const std::string& word : engine.search.matchedWords) {
+    if (!search.empty()) search += ' ';
+    search += word;
+  }
+  if (search.empty()) search = engine.nav.encodedQuery;
+  EraseAll(&search, "%22");
+
+  std::string url(engine.settings.strUrlPath);
+  url += "/Webproject.asp?bookcode=";
+  url += code;
+  url += "&amp;pageindex=";
+  url += std::to_string(pageIndex);
+  url += "&amp;SearchType=1&amp;search=";
+  url += search;
+  CopyCut(url, block->url, sizeof block->url);
+}
+
+void ApplyPdfHighlight(const SearchEngine& engine, ResultTexts* block) {
+  if (engine.settings.PdfHighlight != 1) return;
+  if (ContainsText(engine, block->link, ".pdf", std::strlen(block->link)) < 0) return;
+  std::string query(engine.query.searchQuery);
+  std::erase(query, '"');
+  // The query comes from the request: escaped, it cannot end the attribute
+  // or the XML element the link is written in, and reads the same to the
+  // viewer once the page has been parsed.
+  std::string escaped(5 * query.size() + 1, '\0');
+  escaped.resize(HtmlEscapeText(query.c_str(), escaped.data(), escaped.size()));
+  std::string link(block->url);
+  link += "#search=&quot;";
+  link += escaped;
+  link += "&quot;";
+  CopyCut(link, block->link, sizeof block->link);
+}
+
+DocumentAddress SplitDocumentAddress(const char* link) {
+  std::string base(link);
+  if (std::size_t q = base.rfind('?'); q != std::string::npos) base.resize(q);
+  base.resize(base.size() > 4 ? base.size() - 4 : 0);
+  DocumentAddress address;
+  if (std::size_t u = base.rfind('_'); u != std::string::npos) {
+    address.page = base.substr(u + 1);
+    base.resize(u);
+  }
+  if (std::size_t p = base.rfind("_Page"); p != std::string::npos) base.resize(p);
+  address.base = std::move(base);
+  return address;
+}
+
+void WholeDocumentLink(const char* link, char* out, std::size_t out_size) {
+  CopyCut(SplitDocumentAddress(link).base + ".pdf", out, out_size);
+}
+
+}  // namespace kerv
