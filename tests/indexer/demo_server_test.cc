@@ -96,7 +96,12 @@ TEST(DemoServer, ServesSearchesOverHttpAndStopsOnInterrupt) {
   EXPECT_NE(HttpGet(port, "/guides/winter-pruning.html").find("200 OK"), std::string::npos);
   // The index files are for search.cgi only.
   EXPECT_NE(HttpGet(port, "/settings.kdat").find("403"), std::string::npos);
-  EXPECT_NE(test::ReadFile(log).find("http://127.0.0.1:" + portText + "/"), std::string::npos);
+  // The script prints the address once its own check of the port passed.
+  const std::string address = "http://127.0.0.1:" + portText + "/";
+  for (int i = 0; i < 50 && test::ReadFile(log).find(address) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_NE(test::ReadFile(log).find(address), std::string::npos) << test::ReadFile(log);
 
   kill(-pid, SIGINT);
   int status = -1;

@@ -1,10 +1,15 @@
-// HTML pages through libxml2's forgiving HTML parser.
+// HTML pages through libxml2's forgiving HTML parser, read with its SAX
+// interface: the walker sees elements and text as the parser meets them, and
+// no document tree is built.
 
 #include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
+#include <libxml/parser.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "page_content.h"
 #include "text_escape.h"
@@ -15,7 +20,7 @@ namespace {
 // Elements whose content is never page text.
 constexpr const char* kNeverText[] = {"script", "style", "noscript", "template", "svg",
                                       "math", "object", "iframe", "select", "textarea",
-                                      "button", "head"};
+                                      "button"};
 
 // Elements that start a block of their own: a phrase never runs from one
 // into the next.
@@ -26,11 +31,24 @@ constexpr const char* kBlockElements[] = {
     "main", "nav", "ol", "p", "pre", "section", "summary", "table", "tbody", "td",
     "tfoot", "th", "thead", "tr", "ul", "br", "option", "label", "center"};
 
-bool NameIn(const char* name, const char* const* list, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::strcmp(name, list[i]) == 0) return true;
-  }
-  return false;
+// What an element is to the walker, looked up once per element name.
+enum class ElementRole { kInline, kBlock, kNoText, kHead, kTitle, kMeta, kImage };
+
+ElementRole RoleOf(std::string_view name) {
+  // The parser gives element names in lower case.
+  static const std::unordered_map<std::string_view, ElementRole> kRoles = [] {
+    std::unordered_map<std::string_view, ElementRole> m;
+    for (const char* n : kBlockElements) m.emplace(n, ElementRole::kBlock);
+    for (const char* n : kNeverText) m.emplace(n, ElementRole::kNoText);
+    m.emplace("head", ElementRole::kHead);
+    m.emplace("title", ElementRole::kTitle);
+    m.emplace("meta", ElementRole::kMeta);
+    m.emplace("img", ElementRole::kImage);
+    m.emplace("area", ElementRole::kImage);
+    return m;
+  }();
+  auto it = kRoles.find(name);
+  return it == kRoles.end() ? ElementRole::kInline : it->second;
 }
 
 std::string Lower(std::string_view s) {
@@ -41,101 +59,144 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-std::string Attribute(xmlNode* node, const char* name) {
-  for (xmlAttr* a = node->properties; a != nullptr; a = a->next) {
-    if (a->name != nullptr && Lower(reinterpret_cast<const char*>(a->name)) == name) {
-      xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNode*>(a));
-      std::string out = value != nullptr ? reinterpret_cast<const char*>(value) : "";
-      xmlFree(value);
-      return out;
+const char* Attribute(const xmlChar** attrs, const char* name) {
+  if (attrs == nullptr) return nullptr;
+  for (const xmlChar** a = attrs; a[0] != nullptr; a += 2) {
+    if (std::strcmp(reinterpret_cast<const char*>(a[0]), name) == 0) {
+      return a[1] != nullptr ? reinterpret_cast<const char*>(a[1]) : "";
     }
   }
-  return std::string();
+  return nullptr;
 }
 
 bool HasNoIndex(const std::string& content) {
   const std::string lower = Lower(content);
-  return lower.find("noindex") != std::string::npos || lower.find("none") != std::string::npos;
+  return lower.find("noindex") != std::string::npos || lower == "none";
+}
+
+bool IsHeading(std::string_view name) {
+  return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
 }
 
 struct Walker {
-  const ExtractOptions& options;
+  const ExtractOptions* options;
   PageContent* page;
   std::string current;
   BlockKind currentKind = BlockKind::kText;
   std::string firstHeading;
+  std::string title;
+  bool inTitle = false;
   bool sawTitle = false;
+  int headDepth = 0;  // inside <head>
+  int skipDepth = 0;  // inside an element whose text is left out
 
   void EndBlock() {
-    std::string text = CollapseSpaces(current);
-    if (!text.empty()) {
-      if (currentKind == BlockKind::kHeading && firstHeading.empty()) firstHeading = text;
-      page->blocks.push_back({currentKind, std::move(text)});
+    // The splitter reads any white space; only a block with text is kept.
+    if (current.find_first_not_of(" \t\r\n\f\v") != std::string::npos) {
+      if (currentKind == BlockKind::kHeading && firstHeading.empty()) {
+        firstHeading = CollapseSpaces(current);
+      }
+      page->blocks.push_back({currentKind, current});
     }
     current.clear();
     currentKind = BlockKind::kText;
   }
 
-  bool Skipped(const std::string& name) const {
-    return std::find(options.skipElements.begin(), options.skipElements.end(), name) !=
-           options.skipElements.end();
+  bool Skipped(std::string_view name) const {
+    return std::find(options->skipElements.begin(), options->skipElements.end(), name) !=
+           options->skipElements.end();
   }
 
-  void Meta(xmlNode* node) {
-    std::string name = Lower(Attribute(node, "name"));
-    if (name.empty()) return;
-    std::string content = Attribute(node, "content");
-    if (name == "robots" && HasNoIndex(content)) page->noIndex = true;
-    page->meta.emplace(name, CollapseSpaces(content));
+  void Meta(const xmlChar** attrs) {
+    const char* name = Attribute(attrs, "name");
+    if (name == nullptr || name[0] == '\0') return;
+    const char* content = Attribute(attrs, "content");
+    const std::string key = Lower(name);
+    const std::string value = CollapseSpaces(content != nullptr ? content : "");
+    if (key == "robots" && HasNoIndex(value)) page->noIndex = true;
+    page->meta.emplace(key, value);
   }
 
-  void Title(xmlNode* node) {
-    if (sawTitle) return;
-    sawTitle = true;
-    xmlChar* text = xmlNodeGetContent(node);
-    if (text != nullptr) page->title = CollapseSpaces(reinterpret_cast<const char*>(text));
-    xmlFree(text);
+  void Start(std::string_view name, const xmlChar** attrs) {
+    const ElementRole role = RoleOf(name);
+    switch (role) {
+      case ElementRole::kHead:
+        ++headDepth;
+        return;
+      case ElementRole::kTitle:
+        if (!sawTitle) inTitle = true;
+        return;
+      case ElementRole::kMeta:
+        Meta(attrs);
+        return;
+      default:
+        break;
+    }
+    if (skipDepth > 0 || role == ElementRole::kNoText || Skipped(name)) {
+      ++skipDepth;
+      return;
+    }
+    if (headDepth > 0) return;
+    if (role == ElementRole::kImage) {
+      // Alternative texts are read by screen readers and so are page text.
+      const char* alt = Attribute(attrs, "alt");
+      if (alt != nullptr && alt[0] != '\0') {
+        current += ' ';
+        current += alt;
+        current += ' ';
+      }
+      return;
+    }
+    if (role == ElementRole::kBlock) EndBlock();
+    if (IsHeading(name)) currentKind = BlockKind::kHeading;
   }
 
-  void Walk(xmlNode* node, bool inHead) {
-    for (xmlNode* n = node; n != nullptr; n = n->next) {
-      if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
-        if (!inHead && n->content != nullptr) current += reinterpret_cast<const char*>(n->content);
-        continue;
+  void End(std::string_view name) {
+    const ElementRole role = RoleOf(name);
+    if (role == ElementRole::kHead) {
+      if (headDepth > 0) --headDepth;
+      return;
+    }
+    if (role == ElementRole::kTitle) {
+      if (inTitle) {
+        inTitle = false;
+        sawTitle = true;
+        page->title = CollapseSpaces(title);
       }
-      if (n->type != XML_ELEMENT_NODE || n->name == nullptr) continue;
-      const std::string name = Lower(reinterpret_cast<const char*>(n->name));
-      if (name == "title") {
-        Title(n);
-        continue;
-      }
-      if (name == "meta") {
-        Meta(n);
-        continue;
-      }
-      if (name == "head") {
-        Walk(n->children, true);
-        continue;
-      }
-      if (inHead || NameIn(name.c_str(), kNeverText, std::size(kNeverText)) || Skipped(name)) {
-        continue;
-      }
-      if (name == "img" || name == "area") {
-        // Alternative texts are read by screen readers and so are page text.
-        std::string alt = Attribute(n, "alt");
-        if (!alt.empty()) current += " " + alt + " ";
-        continue;
-      }
-      const bool block = NameIn(name.c_str(), kBlockElements, std::size(kBlockElements));
-      const bool heading = name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
-      if (block) EndBlock();
-      if (heading) currentKind = BlockKind::kHeading;
-      Walk(n->children, false);
-      // Inline elements join their neighbours directly ("<b>s</b>un" is "sun").
-      if (block) EndBlock();
+      return;
+    }
+    if (role == ElementRole::kMeta || role == ElementRole::kImage) return;
+    if (skipDepth > 0) {
+      --skipDepth;
+      return;
+    }
+    // Inline elements join their neighbours directly ("<b>s</b>un" is "sun").
+    if (role == ElementRole::kBlock) EndBlock();
+  }
+
+  void Text(const char* text, int len) {
+    if (inTitle) {
+      title.append(text, static_cast<std::size_t>(len));
+    } else if (skipDepth == 0 && headDepth == 0) {
+      current.append(text, static_cast<std::size_t>(len));
     }
   }
 };
+
+Walker* Of(void* ctx) {
+  auto* parser = static_cast<htmlParserCtxtPtr>(ctx);
+  return static_cast<Walker*>(parser->_private);
+}
+
+void OnStart(void* ctx, const xmlChar* name, const xmlChar** attrs) {
+  Of(ctx)->Start(reinterpret_cast<const char*>(name), attrs);
+}
+
+void OnEnd(void* ctx, const xmlChar* name) { Of(ctx)->End(reinterpret_cast<const char*>(name)); }
+
+void OnText(void* ctx, const xmlChar* text, int len) {
+  Of(ctx)->Text(reinterpret_cast<const char*>(text), len);
+}
 
 // The character set a document declares in its first bytes, if any.
 bool DeclaresCharset(std::string_view bytes) {
@@ -145,9 +206,36 @@ bool DeclaresCharset(std::string_view bytes) {
 
 }  // namespace
 
-bool ExtractHtml(std::string_view bytes, const ExtractOptions& options, PageContent* page,
-                 std::string* error) {
+HtmlExtractor::HtmlExtractor() {
+  parser_ = htmlNewParserCtxt();
+  if (parser_ != nullptr) {
+    // Our handlers replace the default ones, which would build a document
+    // tree.
+    htmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.startElement = OnStart;
+    sax.endElement = OnEnd;
+    sax.characters = OnText;
+    sax.cdataBlock = OnText;
+    std::memcpy(parser_->sax, &sax, sizeof sax);
+  }
+}
+
+HtmlExtractor::~HtmlExtractor() {
+  if (parser_ != nullptr) htmlFreeParserCtxt(parser_);
+}
+
+bool HtmlExtractor::Extract(std::string_view bytes, const ExtractOptions& options,
+                            PageContent* page, std::string* error) {
   *page = PageContent();
+  if (parser_ == nullptr) {
+    *error = "out of memory for the HTML parser";
+    return false;
+  }
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    *error = "the file is too large to parse";
+    return false;
+  }
   const char* encoding = nullptr;
   const bool bom = bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
                    static_cast<unsigned char>(bytes[1]) == 0xBB &&
@@ -157,30 +245,31 @@ bool ExtractHtml(std::string_view bytes, const ExtractOptions& options, PageCont
   } else if (!DeclaresCharset(bytes)) {
     encoding = IsValidUtf8(bytes) ? "UTF-8" : "windows-1252";
   }
-  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
-    *error = "the file is too large to parse";
-    return false;
-  }
+  Walker walker{&options, page, {}, BlockKind::kText, {}, {}, false, false, 0, 0};
+  parser_->_private = &walker;
   const int flags = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                    HTML_PARSE_NONET | HTML_PARSE_NOBLANKS | HTML_PARSE_COMPACT;
-  htmlDocPtr doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                  encoding, flags);
-  if (doc == nullptr) {
-    *error = "not an HTML document that can be parsed";
-    return false;
-  }
-  xmlNode* root = xmlDocGetRootElement(doc);
-  if (root == nullptr) {
-    xmlFreeDoc(doc);
-    *error = "the document is empty";
-    return false;
-  }
-  Walker walker{options, page, {}, BlockKind::kText, {}, false};
-  walker.Walk(root, false);
+                    HTML_PARSE_NONET | HTML_PARSE_NOBLANKS;
+  // With our handlers no document is built; the result is always null.
+  htmlDocPtr doc = htmlCtxtReadMemory(parser_, bytes.data(), static_cast<int>(bytes.size()),
+                                      nullptr, encoding, flags);
+  if (doc != nullptr) xmlFreeDoc(doc);
+  parser_->_private = nullptr;
   walker.EndBlock();
   if (page->title.empty()) page->title = walker.firstHeading;
-  xmlFreeDoc(doc);
+  if (page->title.empty() && page->blocks.empty() && page->meta.empty() &&
+      bytes.find_first_not_of(" \t\r\n") != std::string_view::npos &&
+      bytes.find('<') == std::string_view::npos) {
+    // Nothing at all came out of text without a single tag: not a web page.
+    *error = "no HTML found";
+    return false;
+  }
   return true;
+}
+
+bool ExtractHtml(std::string_view bytes, const ExtractOptions& options, PageContent* page,
+                 std::string* error) {
+  HtmlExtractor extractor;
+  return extractor.Extract(bytes, options, page, error);
 }
 
 }  // namespace kerv

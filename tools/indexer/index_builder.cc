@@ -28,7 +28,7 @@ constexpr const char kBlockBreakText[] = "[br]";
 }  // namespace
 
 IndexBuilder::IndexBuilder(WordNormaliser* normaliser, std::string joinChars)
-    : normaliser_(normaliser), joinChars_(std::move(joinChars)) {
+    : normaliser_(normaliser), splitClasses_(MakeSplitClasses(joinChars)) {
   // The marks every site has, in a fixed order, so that their numbers do not
   // depend on the pages.
   for (const char* s : {".", ",", ";", ":", "!", "?", ")", "]"}) ReservedToken(PieceKind::kSuffix, s);
@@ -59,12 +59,11 @@ uint32_t IndexBuilder::ReservedToken(PieceKind kind, const std::string& text) {
 }
 
 IndexBuilder::Resolved IndexBuilder::ResolveWord(const std::string& surface, bool create) {
-  auto cached = surfaceCache_.find(surface);
-  if (cached != surfaceCache_.end()) return cached->second;
+  if (const Resolved* cached = surfaceCache_.Find(surface)) return *cached;
   Resolved r{kNoWord, 0};
   std::string base;
   if (surface.size() > kMaxIndexWordLen || !normaliser_->Normalise(surface, &base)) {
-    surfaceCache_.emplace(surface, r);
+    surfaceCache_.Insert(surface, r);
     return r;
   }
   auto found = wordByBase_.find(base);
@@ -72,9 +71,13 @@ IndexBuilder::Resolved IndexBuilder::ResolveWord(const std::string& surface, boo
     if (!create) return r;
     WordEntry entry;
     entry.base = base;
-    entry.common = skipBases_.count(base) > 0;
+    common_.push_back(skipBases_.count(base) > 0 ? 1 : 0);
+    pageCount_.push_back(0);
+    occurrences_.push_back(0);
     found = wordByBase_.emplace(base, static_cast<uint32_t>(words_.size())).first;
     words_.push_back(std::move(entry));
+    statSlot_.push_back(0);
+    statPage_.push_back(UINT32_MAX);
   }
   r.word = found->second;
   // The page's own spelling, when it differs from the base word, is a variant
@@ -90,14 +93,29 @@ IndexBuilder::Resolved IndexBuilder::ResolveWord(const std::string& surface, boo
       r.variant = static_cast<uint8_t>(entry.variants.size());
     }
   }
-  surfaceCache_.emplace(surface, r);
+  surfaceCache_.Insert(surface, r);
   return r;
+}
+
+IndexBuilder::PageStat& IndexBuilder::StatOf(uint32_t word) {
+  const auto page = static_cast<uint32_t>(pages_.size());
+  if (statPage_[word] != page) {
+    statPage_[word] = page;
+    statSlot_[word] = static_cast<uint32_t>(stats_.size());
+    stats_.push_back(PageStat());
+    stats_.back().word = word;
+  }
+  return stats_[statSlot_[word]];
+}
+
+IndexBuilder::PageStat* IndexBuilder::FindStat(uint32_t word) {
+  return statPage_[word] == pages_.size() ? &stats_[statSlot_[word]] : nullptr;
 }
 
 void IndexBuilder::AddBlock(const std::string& text, bool title, bool heading,
                             IndexPageInput* page, bool* truncated) {
   pieces_.clear();
-  SplitText(text, joinChars_, &pieces_);
+  SplitText(text, splitClasses_, &pieces_);
   if (pieces_.empty()) return;
   auto& tokens = page->tokens;
   if (!tokens.empty() && tokens.back().wordId != kBlockBreakToken) {
@@ -115,7 +133,7 @@ void IndexBuilder::AddBlock(const std::string& text, bool title, bool heading,
     }
     const Resolved r = ResolveWord(piece.text, true);
     if (r.word == kNoWord) continue;
-    PageStat& stat = stats_[r.word];
+    PageStat& stat = StatOf(r.word);
     const auto index = static_cast<uint32_t>(tokens.size());
     if (stat.first == UINT32_MAX) stat.first = index;
     ++stat.count;
@@ -140,20 +158,19 @@ void IndexBuilder::AddPage(PageWords* words, IndexPageInput page) {
   // Words of the description and keywords count for the page even where the
   // text does not show them.
   pieces_.clear();
-  SplitText(words->description, joinChars_, &pieces_);
+  SplitText(words->description, splitClasses_, &pieces_);
   for (const TextPiece& piece : pieces_) {
     if (piece.kind != PieceKind::kWord) continue;
     const Resolved r = ResolveWord(piece.text, true);
-    if (r.word != kNoWord) stats_[r.word].description = true;
+    if (r.word != kNoWord) StatOf(r.word).description = true;
   }
   pieces_.clear();
-  SplitText(words->urlPath, joinChars_, &pieces_);
+  SplitText(words->urlPath, splitClasses_, &pieces_);
   for (const TextPiece& piece : pieces_) {
     if (piece.kind != PieceKind::kWord) continue;
     const Resolved r = ResolveWord(piece.text, false);
     if (r.word == kNoWord) continue;
-    auto it = stats_.find(r.word);
-    if (it != stats_.end()) it->second.url = true;
+    if (PageStat* stat = FindStat(r.word)) stat->url = true;
   }
 
   // Location bits: bit 7 - r for each eighth r of the token stream in which
@@ -165,27 +182,27 @@ void IndexBuilder::AddPage(PageWords* words, IndexPageInput page) {
     for (std::size_t i = 0; i < n; ++i) {
       const uint32_t id = page.tokens[i].wordId;
       if (id < kWordBase || (id & kReservedTag) != 0) continue;
-      stats_[id - kWordBase].bits |= static_cast<uint8_t>(0x80u >> (i * 8 / n));
+      stats_[statSlot_[id - kWordBase]].bits |= static_cast<uint8_t>(0x80u >> (i * 8 / n));
     }
   }
 
   const auto pageNumber = static_cast<uint32_t>(pages_.size());
-  for (const auto& [word, stat] : stats_) {
-    WordEntry& entry = words_[word];
-    entry.pageCount += 1;
-    entry.occurrences += stat.count;
-    if (entry.common) continue;
+  for (const PageStat& stat : stats_) {
+    pageCount_[stat.word] += 1;
+    occurrences_[stat.word] += stat.count;
+    if (common_[stat.word] != 0) continue;
     uint32_t weight = stat.count;
     if (stat.title) weight += kTitleBonus;
     if (stat.description) weight += kDescriptionBonus;
     if (stat.heading) weight += kHeadingBonus;
     if (stat.url) weight += kUrlBonus;
-    PostingInput post;
-    post.page = pageNumber;
-    post.weight = static_cast<uint8_t>(std::clamp<uint32_t>(weight, 1, 255));
-    post.flags = small ? kAllLocationFlags : stat.bits;
-    post.token = stat.first == UINT32_MAX ? 0 : stat.first;
-    entry.postings.push_back(post);
+    if (pending_.empty() || pending_.back().size() == kPendingChunk) {
+      pending_.emplace_back();
+      pending_.back().reserve(kPendingChunk);
+    }
+    pending_.back().push_back({stat.word, pageNumber, stat.first == UINT32_MAX ? 0 : stat.first,
+                               static_cast<uint8_t>(std::clamp<uint32_t>(weight, 1, 255)),
+                               small ? kAllLocationFlags : stat.bits});
   }
   pages_.push_back(std::move(page));
 }
@@ -209,7 +226,7 @@ bool IndexBuilder::Finish(IndexInput* in, DictionaryLayout* layout,
   std::vector<uint32_t> order(words_.size());
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return words_[a].pageCount > words_[b].pageCount;
+    return pageCount_[a] > pageCount_[b];
   });
   std::vector<uint32_t> finalId(words_.size());
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
@@ -243,15 +260,31 @@ bool IndexBuilder::Finish(IndexInput* in, DictionaryLayout* layout,
       in->words.push_back(std::move(w));
     }
   }
+  // The page lists, in page order within each word: sized first, then
+  // filled through a cursor per word; each chunk of pending entries is
+  // released as soon as it has been distributed.
+  std::vector<PostingInput*> cursor(words_.size(), nullptr);
   for (uint32_t index : order) {
     WordEntry& entry = words_[index];
     IndexWordInput w;
     w.word = std::move(entry.base);
     w.variants = std::move(entry.variants);
-    w.common = entry.common;
-    w.postings = std::move(entry.postings);
+    w.common = common_[index] != 0;
+    if (!w.common) w.postings.resize(pageCount_[index]);
     in->words.push_back(std::move(w));
+    cursor[index] = in->words.back().postings.data();
   }
+  for (std::vector<PendingPosting>& chunk : pending_) {
+    for (const PendingPosting& p : chunk) {
+      PostingInput& post = *cursor[p.word]++;
+      post.page = p.page;
+      post.weight = p.weight;
+      post.flags = p.flags;
+      post.token = p.token;
+    }
+    std::vector<PendingPosting>().swap(chunk);
+  }
+  pending_.clear();
 
   for (IndexPageInput& page : pages_) {
     for (TextTokenInput& t : page.tokens) {
@@ -276,12 +309,11 @@ bool IndexBuilder::Finish(IndexInput* in, DictionaryLayout* layout,
   };
   std::vector<Candidate> candidates;
   for (uint32_t index = 0; index < words_.size(); ++index) {
-    const WordEntry& entry = words_[index];
-    if (entry.common) continue;
+    if (common_[index] != 0) continue;
     char key[kSoundAlikeKeySize];
     const std::string& text = in->words[finalId[index]].word;
     if (!SoundAlikeKey(text.c_str(), key)) continue;
-    candidates.push_back({key, entry.occurrences, static_cast<int32_t>(finalId[index])});
+    candidates.push_back({key, occurrences_[index], static_cast<int32_t>(finalId[index])});
   }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.key != b.key) return a.key < b.key;
@@ -300,7 +332,12 @@ bool IndexBuilder::Finish(IndexInput* in, DictionaryLayout* layout,
 
   words_.clear();
   wordByBase_.clear();
-  surfaceCache_.clear();
+  surfaceCache_.Clear();
+  statSlot_.clear();
+  statPage_.clear();
+  pageCount_.clear();
+  occurrences_.clear();
+  common_.clear();
   return true;
 }
 

@@ -28,6 +28,7 @@
 #include "index/index_writer.h"
 #include "index/word_lists_writer.h"
 #include "page_content.h"
+#include "surface_table.h"
 #include "word_normaliser.h"
 #include "word_splitter.h"
 
@@ -91,21 +92,27 @@ class IndexBuilder {
   struct WordEntry {
     std::string base;
     std::vector<std::string> variants;
-    std::vector<PostingInput> postings;
-    uint32_t pageCount = 0;
-    uint64_t occurrences = 0;
-    bool common = false;
   };
+  // A page list entry until Finish sorts them by word. Entries are appended
+  // in page order, one after another, which keeps the pass over the pages
+  // free of scattered writes.
+  struct PendingPosting {
+    uint32_t word;
+    uint32_t page;
+    uint32_t token;
+    uint8_t weight;
+    uint8_t flags;
+  };
+  static constexpr std::size_t kPendingChunk = std::size_t{1} << 20;
+  // What one page says about one of its words.
   struct PageStat {
+    uint32_t word = 0;
     uint32_t count = 0;
     uint32_t first = UINT32_MAX;
     uint8_t bits = 0;
     bool title = false, heading = false, description = false, url = false;
   };
-  struct Resolved {
-    uint32_t word;  // index in words_, or kNoWord
-    uint8_t variant;
-  };
+  using Resolved = SurfaceValue;  // word: index in words_, or kNoWord
   static constexpr uint32_t kNoWord = UINT32_MAX;
   // Provisional token ids until Finish numbers the dictionary: words are
   // kWordBase + index in words_, reserved runs carry kReservedTag.
@@ -116,18 +123,30 @@ class IndexBuilder {
   uint32_t ReservedToken(PieceKind kind, const std::string& text);
   void AddBlock(const std::string& text, bool title, bool heading, IndexPageInput* page,
                 bool* truncated);
+  // The page's stat of `word`, made on its first use on the page.
+  PageStat& StatOf(uint32_t word);
+  PageStat* FindStat(uint32_t word);
 
   WordNormaliser* normaliser_;
-  std::string joinChars_;
   std::unordered_set<std::string> skipBases_;
   std::vector<WordEntry> words_;
+  // Per word, kept apart from words_ so that the counting stays in cache.
+  std::vector<uint32_t> pageCount_;
+  std::vector<uint64_t> occurrences_;
+  std::vector<uint8_t> common_;
+  std::vector<std::vector<PendingPosting>> pending_;  // chunks of kPendingChunk
+  SplitClasses splitClasses_;
   std::unordered_map<std::string, uint32_t> wordByBase_;
-  std::unordered_map<std::string, Resolved> surfaceCache_;
+  SurfaceTable surfaceCache_;
   // Reserved runs of each kind (suffix, prefix, joiner, spaced), in order.
   std::vector<std::string> reserved_[4];
   std::unordered_map<std::string, uint32_t> reservedIndex_;
   std::vector<IndexPageInput> pages_;
-  std::unordered_map<uint32_t, PageStat> stats_;
+  // The current page's stats, and for each word its slot there (valid when
+  // statPage_ of the word is the current page number).
+  std::vector<PageStat> stats_;
+  std::vector<uint32_t> statSlot_;
+  std::vector<uint32_t> statPage_;
   std::vector<TextPiece> pieces_;
 };
 

@@ -92,19 +92,19 @@ class Reporter {
 };
 
 bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
     *error = std::strerror(errno);
     return false;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) {
-    *error = "read error";
-    return false;
-  }
-  *bytes = std::move(s).str();
-  return true;
+  bytes->clear();
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
+  const bool failed = std::ferror(f) != 0;
+  if (failed) *error = std::strerror(errno);
+  std::fclose(f);
+  return !failed;
 }
 
 std::string Meta(const PageContent& page, const std::string& name) {
@@ -147,6 +147,7 @@ struct PageIndexer {
   std::unordered_map<std::string, uint32_t> pageByUrl;
   std::map<std::string, std::string> copiedImages;  // site path -> stored name
   bool anyImage = false;
+  HtmlExtractor htmlParser;
 
   std::string StoreImage(const SiteFile& file, const std::string& ref) {
     const std::string sitePath = SitePathOf(file.relPath, ref);
@@ -195,7 +196,7 @@ struct PageIndexer {
     if (html) {
       ExtractOptions options;
       options.skipElements = config.skipElements;
-      if (!ExtractHtml(bytes, options, &content, &error)) {
+      if (!htmlParser.Extract(bytes, options, &content, &error)) {
         report.Warn(file.path + ": " + error + "; page skipped");
         ++summary.failed;
         return;
@@ -374,7 +375,7 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err,
 
   IndexBuilder builder(&normaliser, config.wordJoinChars);
   for (const std::string& w : config.skipWords) builder.AddSkipWord(w);
-  PageIndexer pages{config, report, *summary, builder, output.dir(), {}, {}, false};
+  PageIndexer pages{config, report, *summary, builder, output.dir(), {}, {}, false, {}};
   for (std::size_t i = 0; i < files.size(); ++i) {
     pages.Index(files[i]);
     report.Progress(i + 1, files.size());

@@ -42,6 +42,21 @@ struct ExtractOptions {
 bool ExtractHtml(std::string_view bytes, const ExtractOptions& options, PageContent* page,
                  std::string* error);
 
+// The same, with one parser kept for many pages (a run reads thousands).
+class HtmlExtractor {
+ public:
+  HtmlExtractor();
+  ~HtmlExtractor();
+  HtmlExtractor(const HtmlExtractor&) = delete;
+  HtmlExtractor& operator=(const HtmlExtractor&) = delete;
+
+  bool Extract(std::string_view bytes, const ExtractOptions& options, PageContent* page,
+               std::string* error);
+
+ private:
+  struct _xmlParserCtxt* parser_;
+};
+
 // A plain text document: UTF-8 (or Windows-1252 when it is not valid UTF-8);
 // the first non-empty line is the title, blank lines separate paragraphs.
 void ExtractPlainText(std::string_view bytes, PageContent* page);

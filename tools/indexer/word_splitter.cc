@@ -61,6 +61,18 @@ bool IsUnicodePunct(int32_t cp) {
          (cp >= 0x3001 && cp <= 0x3003) || (cp >= 0x3008 && cp <= 0x3011);
 }
 
+CharClass Classify(std::string_view s, std::string_view joinChars, std::size_t* len);
+CharClass ClassifyAscii(char c, std::string_view joinChars);
+
+inline CharClass ClassifyFast(std::string_view s, const SplitClasses& t, std::size_t* len) {
+  const auto b = static_cast<unsigned char>(s[0]);
+  if (b < 0x80) {
+    *len = 1;
+    return static_cast<CharClass>(t.ascii[b]);
+  }
+  return Classify(s, t.joinChars, len);
+}
+
 CharClass Classify(std::string_view s, std::string_view joinChars, std::size_t* len) {
   int32_t cp;
   *len = DecodeChar(s, &cp);
@@ -69,7 +81,10 @@ CharClass Classify(std::string_view s, std::string_view joinChars, std::size_t* 
     if (IsUnicodeSpace(cp)) return CharClass::kSpace;
     return IsUnicodePunct(cp) ? CharClass::kPunct : CharClass::kWord;
   }
-  const char c = static_cast<char>(cp);
+  return ClassifyAscii(static_cast<char>(cp), joinChars);
+}
+
+CharClass ClassifyAscii(char c, std::string_view joinChars) {
   if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
     return CharClass::kSpace;
   }
@@ -88,43 +103,40 @@ struct CharInfo {
   CharClass cls;
   std::size_t start;
   std::size_t len;
+  bool inWord;
 };
 
 // Decides, for the characters of one run of non-space text, which ones
 // belong to words. Join characters, '@', '#' and '+' belong to a word only
 // in the places where a query keeps them.
-void MarkWordChars(const std::vector<CharInfo>& chars, std::vector<bool>* inWord) {
+void MarkWordChars(std::vector<CharInfo>& chars) {
   const std::size_t n = chars.size();
-  inWord->assign(n, false);
   auto isWord = [&](std::size_t i) { return i < n && chars[i].cls == CharClass::kWord; };
-  for (std::size_t i = 0; i < n; ++i) {
-    if (chars[i].cls == CharClass::kWord) (*inWord)[i] = true;
-  }
+  for (std::size_t i = 0; i < n; ++i) chars[i].inWord = chars[i].cls == CharClass::kWord;
   for (std::size_t i = 0; i < n; ++i) {
     const CharClass cls = chars[i].cls;
-    const bool afterWord = i > 0 && (*inWord)[i - 1];
+    const bool afterWord = i > 0 && chars[i - 1].inWord;
     if (cls == CharClass::kJoin || cls == CharClass::kAt) {
       // Inside a word: a word stands before it and goes on after the run of
       // join characters that it starts.
       std::size_t j = i;
       while (j < n && chars[j].cls == cls) ++j;
       if (afterWord && isWord(j)) {
-        for (std::size_t k = i; k < j; ++k) (*inWord)[k] = true;
+        for (std::size_t k = i; k < j; ++k) chars[k].inWord = true;
       }
       i = j - 1;
     } else if (cls == CharClass::kHash) {
       // c#, f#: a '#' that ends a word.
       if (afterWord && !isWord(i + 1) && !(i + 1 < n && chars[i + 1].cls == CharClass::kHash)) {
-        (*inWord)[i] = true;
+        chars[i].inWord = true;
       }
     } else if (cls == CharClass::kPlus) {
       // c++, ++: a run of two or more '+' that ends a word.
       std::size_t j = i;
       while (j < n && chars[j].cls == CharClass::kPlus) ++j;
-      const bool atStart = i == 0 || !(*inWord)[i - 1];
-      const bool standsAlone = atStart && (i == 0) && !isWord(j);
+      const bool standsAlone = i == 0 && !isWord(j);
       if (j - i >= 2 && !isWord(j) && (afterWord || standsAlone)) {
-        for (std::size_t k = i; k < j; ++k) (*inWord)[k] = true;
+        for (std::size_t k = i; k < j; ++k) chars[k].inWord = true;
       }
       i = j - 1;
     }
@@ -142,17 +154,15 @@ void AppendPunctuation(std::string_view run, PieceKind kind, std::vector<TextPie
 }
 
 // One run of non-space text.
-void SplitRun(std::string_view run, const std::vector<CharInfo>& chars,
-              std::vector<TextPiece>* out) {
-  std::vector<bool> inWord;
-  MarkWordChars(chars, &inWord);
+void SplitRun(std::string_view run, std::vector<CharInfo>& chars, std::vector<TextPiece>* out) {
+  MarkWordChars(chars);
   bool seenWord = false;
   std::size_t i = 0;
   const std::size_t n = chars.size();
   while (i < n) {
     std::size_t j = i;
-    const bool word = inWord[i];
-    while (j < n && inWord[j] == word) ++j;
+    const bool word = chars[i].inWord;
+    while (j < n && chars[j].inWord == word) ++j;
     const std::size_t from = chars[i].start;
     const std::size_t to = chars[j - 1].start + chars[j - 1].len;
     std::string_view text = run.substr(from, to - from);
@@ -171,24 +181,67 @@ void SplitRun(std::string_view run, const std::vector<CharInfo>& chars,
 
 }  // namespace
 
-void SplitText(std::string_view text, std::string_view joinChars,
-               std::vector<TextPiece>* out) {
+SplitClasses MakeSplitClasses(std::string_view joinChars) {
+  SplitClasses t;
+  t.joinChars = std::string(joinChars);
+  for (int c = 0; c < 128; ++c) {
+    t.ascii[c] = static_cast<uint8_t>(ClassifyAscii(static_cast<char>(c), joinChars));
+  }
+  return t;
+}
+
+void SplitText(std::string_view text, std::string_view joinChars, std::vector<TextPiece>* out) {
+  SplitText(text, MakeSplitClasses(joinChars), out);
+}
+
+void SplitText(std::string_view text, const SplitClasses& ascii, std::vector<TextPiece>* out) {
   std::vector<CharInfo> chars;
   std::size_t pos = 0;
   while (pos < text.size()) {
     // Skip white space, then collect one run of non-space characters.
     std::size_t len;
-    CharClass cls = Classify(text.substr(pos), joinChars, &len);
+    CharClass cls = ClassifyFast(text.substr(pos), ascii, &len);
     if (cls == CharClass::kSpace) {
       pos += len;
       continue;
     }
     const std::size_t runStart = pos;
+    // Most runs are a plain word of ASCII letters and digits, perhaps with a
+    // mark after it: those need no closer look.
+    std::size_t end = pos;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80 &&
+           static_cast<CharClass>(ascii.ascii[static_cast<unsigned char>(text[end])]) ==
+               CharClass::kWord) {
+      ++end;
+    }
+    if (end > pos) {
+      // ... and then perhaps one closing mark such as "," or ".".
+      std::size_t after = end;
+      const auto mark = [&](std::size_t at) {
+        const char c = text[at];
+        return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == ')';
+      };
+      const auto isSpace = [&](std::size_t at) {
+        const auto b = static_cast<unsigned char>(text[at]);
+        return b < 0x80 && static_cast<CharClass>(ascii.ascii[b]) == CharClass::kSpace;
+      };
+      if (after < text.size() && mark(after) &&
+          ascii.joinChars.find(text[after]) == std::string::npos &&
+          (after + 1 == text.size() || isSpace(after + 1))) {
+        ++after;
+      }
+      if (after == text.size() || isSpace(after)) {
+        out->push_back({PieceKind::kWord, std::string(text.substr(pos, end - pos))});
+        if (after > end) out->push_back({PieceKind::kSuffix, std::string(1, text[end])});
+        pos = after;
+        continue;
+      }
+    }
     chars.clear();
     while (pos < text.size()) {
-      cls = Classify(text.substr(pos), joinChars, &len);
+      cls = ClassifyFast(text.substr(pos), ascii, &len);
       if (cls == CharClass::kSpace) break;
-      chars.push_back({cls, pos - runStart, len});
+      chars.push_back({cls, pos - runStart, len, false});
       pos += len;
     }
     SplitRun(text.substr(runStart, pos - runStart), chars, out);

@@ -14,6 +14,7 @@
 //   "a - b"  -> "a", spaced "-", "b"      standing alone: spaced like a word
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,11 +38,19 @@ struct TextPiece {
 // (rules of '=' or '-', dot leaders) is dropped.
 inline constexpr std::size_t kMaxPunctuationRun = 12;
 
-// Appends the pieces of `text` to `out`. `joinChars` are the site's
-// WordJoinChars. Words are cut only at characters, never inside a UTF-8
-// sequence; invalid bytes count as letters.
-void SplitText(std::string_view text, std::string_view joinChars,
-               std::vector<TextPiece>* out);
+// How the characters of a site split: made once from its WordJoinChars.
+struct SplitClasses {
+  std::string joinChars;
+  uint8_t ascii[128];  // the class of each ASCII byte
+};
+SplitClasses MakeSplitClasses(std::string_view joinChars);
+
+// Appends the pieces of `text` to `out`. Words are cut only at characters,
+// never inside a UTF-8 sequence; invalid bytes count as letters.
+void SplitText(std::string_view text, const SplitClasses& classes, std::vector<TextPiece>* out);
+
+// The same, with the classes made from `joinChars` on the spot.
+void SplitText(std::string_view text, std::string_view joinChars, std::vector<TextPiece>* out);
 
 }  // namespace kerv
 
