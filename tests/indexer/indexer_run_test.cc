@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -127,6 +128,46 @@ TEST_F(IndexerRun, SearchCgiFindsTheWordsAndSuggestsSpellings) {
   EXPECT_NE(r.out.find("Did you mean: <a href=\"search.cgi?kerv_query=Pruning&amp;"),
             std::string::npos)
       << r.out;
+}
+
+TEST_F(IndexerRun, HostileFilesAreIndexedOrReportedNeverACrash) {
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 7919) & 0xFF);
+  Write("binary.html", binary);
+  Write("nested.html", std::string(20000, '<') + "div>" + std::string(5000, 'x'));
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "<div><span>";
+  Write("deep.html", deep + "deep words" + "</body>");
+  Write("longword.html", Page("Long", "<p>" + std::string(300000, 'a') + " tail</p>"));
+  Write("nul.html", std::string("<p>a\0b</p>\0\0<title>t\0</title>", 31));
+  Write("badutf8.html", "<p>caf\xc3 \xff\xfe \xe2\x82 end</p>");
+  Write("latin1.txt", "Caf\xe9 cr\xe8me\n\nna\xefve\n");
+  Write("name with spaces \xc3\xa9.html", Page("Spaces", "<p>ok</p>"));
+  Write("pipes.html", Page("a|b|c\r\nd", "<p>x</p>",
+                           "<meta name=\"description\" content=\"1|2\n3\">"));
+  Write("empty.html", "");
+  Write("notes.txt", "");
+  IndexRun run = Index(config_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string pageData = ReadFile(out_ + "/kerv_pagedata.kdat");
+  // One line per page, four fields each, whatever the titles held.
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < pageData.size();) {
+    const std::size_t end = pageData.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = pageData.substr(start, end - start);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '|'), 4) << line;
+    start = end + 1;
+    ++lines;
+  }
+  EXPECT_GE(lines, 9u);
+  EXPECT_NE(pageData.find("/name%20with%20spaces%20%C3%A9.html|Spaces|"), std::string::npos);
+  EXPECT_NE(pageData.find("|a&#124;b&#124;c d|1&#124;2 3|"), std::string::npos);
+  EXPECT_NE(ReadFile(out_ + "/kerv_dictionary.kdat").find("\ncaf\xc3\xa9 "), std::string::npos);
+  // search.cgi loads what was written.
+  test::CgiResult r = RunGet(out_, "kerv_query=tail");
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
 }
 
 TEST_F(IndexerRun, ReplacesAnEarlierIndexOnlyWhenTheRunSucceeds) {
