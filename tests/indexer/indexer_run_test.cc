@@ -139,7 +139,8 @@ TEST_F(IndexerRun, HostileFilesAreIndexedOrReportedNeverACrash) {
   for (int i = 0; i < 5000; ++i) deep += "<div><span>";
   Write("deep.html", deep + "deep words" + "</body>");
   Write("longword.html", Page("Long", "<p>" + std::string(300000, 'a') + " tail</p>"));
-  Write("nul.html", std::string("<p>a\0b</p>\0\0<title>t\0</title>", 31));
+  static const char kNul[] = "<p>a\0b</p>\0\0<title>t\0</title>";
+  Write("nul.html", std::string(kNul, sizeof kNul - 1));
   Write("badutf8.html", "<p>caf\xc3 \xff\xfe \xe2\x82 end</p>");
   Write("latin1.txt", "Caf\xe9 cr\xe8me\n\nna\xefve\n");
   Write("name with spaces \xc3\xa9.html", Page("Spaces", "<p>ok</p>"));
