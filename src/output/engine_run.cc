@@ -64,13 +64,13 @@ RunStatus HandleEmptyQuery(SearchEngine& engine) {
   return RunStatus::kEndAfterTemplate;
 }
 
-// Step 8: only the first 1,000 results can be paged to. The product is
-// taken as an unsigned 32-bit number, so page 0 or below is refused too.
+// Step 8: only the first 1,000 results can be paged to. Page 0 or below is
+// refused too. The product is formed in 64 bits: taken as a 32-bit number it
+// would wrap, and a page such as 1073741825 at 4 per page would pass.
 RunStatus CheckPageRange(SearchEngine& engine) {
   const RequestValues& r = engine.request;
-  uint32_t first = (static_cast<uint32_t>(r.page) - 1u) *
-                   static_cast<uint32_t>(r.perPage);
-  if (first < static_cast<uint32_t>(kMaxResultsShown)) return RunStatus::kContinue;
+  int64_t first = (int64_t{r.page} - 1) * int64_t{r.perPage};
+  if (r.page >= 1 && first < kMaxResultsShown) return RunStatus::kContinue;
   const char* text = engine.settings.texts[STR_MAX_RESULTS];
   if (r.xml != 0) {
     Print(engine, "<kerv-error>%s</kerv-error>", text);
@@ -197,6 +197,7 @@ void RunEngine(SearchEngine& engine, const RequestParams& params) {
   RunStatus status = RunSteps(engine);
   if (status != RunStatus::kEndNow) RunTemplateStep(engine);
   ReleaseSearch(engine);
+  ReleaseQueryText(engine);
   ReleaseSuggestions(engine);
   ReleaseNavigation(engine);
   CloseIndexFiles(engine);

@@ -82,6 +82,9 @@ TEST_F(RequestBasicsTest, PageBeyondTheFirstThousandResultsIsRefused) {
     EXPECT_EQ(r.exitStatus, 0) << page;
     EXPECT_EQ(r.out, refused) << page;
   }
+  // A first result past 2^32 must not wrap round to an allowed one.
+  CgiResult wrapped = Get("kerv_query=red+%26+green&kerv_page=1073741825&kerv_per_page=4");
+  EXPECT_NE(wrapped.out.find("Only the first 1000 results"), std::string::npos);
   // kerv_per_page is capped at 1,000 first: page 2 starts at result 1,000.
   CgiResult r = Get("kerv_query=red+%26+green&kerv_page=2&kerv_per_page=99999999999");
   EXPECT_NE(r.out.find("Only the first 1000 results"), std::string::npos);
