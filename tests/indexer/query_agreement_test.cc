@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine.h"
+#include "indexer_config.h"
 #include "text/query_normalise.h"
 #include "word_normaliser.h"
 #include "word_splitter.h"
@@ -102,6 +103,22 @@ TEST(QueryAgreement, AccentsAreMappedBeforeLowerCasing) {
   // As in a query, an upper-case É is lower-cased after the mapping ran.
   ASSERT_TRUE(normaliser.Normalise("\xc3\x89t\xc3\xa9", &base));
   EXPECT_EQ(base, "\xc3\xa9te");
+}
+
+TEST(QueryAgreement, CurlyQuotesInAQueryFindTheWordsOfThePage) {
+  IndexerConfig config;
+  NormaliserOptions options;
+  options.accents = EffectiveAccents(config);
+  WordNormaliser normaliser;
+  std::string error;
+  ASSERT_TRUE(normaliser.Init(options, &error)) << error;
+  SearchEngine& engine = normaliser.engine();
+  // A page says don't, a phone types don\u2019t or \u201cdon't\u201d.
+  const std::vector<std::string> page = IndexerWords(normaliser, "Don't", "");
+  EXPECT_EQ(page, (std::vector<std::string>{"don", "t"}));
+  EXPECT_EQ(QueryWords(engine, "don\xe2\x80\x99t"), page);
+  EXPECT_EQ(QueryWords(engine, "\xe2\x80\x9c" "don't\xe2\x80\x9d"), page);
+  EXPECT_EQ(IndexerWords(normaliser, "don\xe2\x80\x99t", ""), page);
 }
 
 }  // namespace

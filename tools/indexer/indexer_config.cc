@@ -185,6 +185,7 @@ const SwitchKey kIntKeys[] = {
     {"recommended_max", &IndexerConfig::recommendedMax, 0, 1000},
     {"money_decimals", &IndexerConfig::moneyDecimals, 0, 1},
     {"min_word_length", &IndexerConfig::minWordLength, 0, 100},
+    {"typographic_quotes", &IndexerConfig::typographicQuotes, 0, 1},
 };
 
 struct TextKey {
@@ -245,6 +246,21 @@ bool ReadSkipWordsFile(const std::string& path, IndexerConfig* config, std::stri
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> EffectiveAccents(const IndexerConfig& config) {
+  std::vector<std::pair<std::string, std::string>> accents = config.accents;
+  if (config.typographicQuotes == 1) {
+    for (const auto& pair : {std::pair<std::string, std::string>{"\xe2\x80\x98", "'"},
+                             {"\xe2\x80\x99", "'"},
+                             {"\xe2\x80\x9c", " "},
+                             {"\xe2\x80\x9d", " "}}) {
+      bool given = false;
+      for (const auto& a : accents) given = given || a.first == pair.first;
+      if (!given) accents.push_back(pair);
+    }
+  }
+  return accents;
+}
 
 int StemmingAlgoByName(const std::string& name) {
   if (name == "none" || name.empty()) return -1;

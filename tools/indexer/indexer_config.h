@@ -44,6 +44,11 @@ struct IndexerConfig {
   std::vector<std::string> skipWords;
   std::string wordJoinChars;
   std::vector<std::pair<std::string, std::string>> accents;
+  // Curly quotes typed in a query (phones type them): single ones read as
+  // the apostrophe, double ones as spaces (the settings file cannot hold a
+  // straight double quote as a replacement). Accent pairs added after the
+  // configured ones.
+  int32_t typographicQuotes = 1;
   int32_t minWordLength = 1;
 
   // Categories and custom meta fields, in number order.
@@ -95,6 +100,10 @@ struct IndexerConfig {
 
   bool quiet = false;
 };
+
+// The accent pairs a run uses: the configured ones, then the curly quotes
+// when typographicQuotes is on.
+std::vector<std::pair<std::string, std::string>> EffectiveAccents(const IndexerConfig& config);
 
 // The stemming language number of `name` ("english", "none", ...): 0..15, -1
 // for "none", -2 when unknown.

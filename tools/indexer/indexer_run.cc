@@ -333,7 +333,7 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err,
 
   NormaliserOptions options;
   options.stemmingAlgo = config.stemmingAlgo;
-  options.accents = config.accents;
+  options.accents = EffectiveAccents(config);
   WordNormaliser normaliser;
   std::string error;
   if (!normaliser.Init(options, &error)) {

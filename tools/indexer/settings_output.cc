@@ -124,9 +124,10 @@ bool MakeSettings(const IndexerConfig& config, const IndexFacts& facts, Settings
   s->DictReservedNoSpaces = facts.layout.noSpaces;
   s->Version = kIndexerVersion;
   s->MaxKeyWordLineLen = Clamp(static_cast<int64_t>(facts.longestListLine) + 2, 32, 4096);
-  if (!config.accents.empty()) {
+  const auto accents = EffectiveAccents(config);
+  if (!accents.empty()) {
     s->MapAccents = 1;
-    for (const auto& [accent, normal] : config.accents) {
+    for (const auto& [accent, normal] : accents) {
       s->accentChars.push_back(accent);
       s->normalChars.push_back(normal);
     }
