@@ -7,6 +7,7 @@
 #include "index/index_errors.h"
 #include "index/page_data.h"
 #include "navigation/lang_text.h"
+#include "output/html_text.h"
 #include "output/writers.h"
 #include "render/highlight.h"
 #include "search/contains_text.h"
@@ -120,7 +121,11 @@ std::string RecommendationLink(const SearchEngine& engine, std::string* url) {
   if (s.PdfHighlight == 1 && ContainsPdf(engine, link)) {
     std::string query(engine.query.searchQuery);
     std::erase(query, '"');
-    link = *url + "#search=&quot;" + query + "&quot;";
+    // The query comes from the request: escaped, it cannot end the attribute
+    // or the XML element the link is written in.
+    std::string escaped(5 * query.size() + 1, '\0');
+    escaped.resize(HtmlEscapeText(query.c_str(), escaped.data(), escaped.size()));
+    link = *url + "#search=&quot;" + escaped + "&quot;";
   }
   return link;
 }

@@ -145,6 +145,17 @@ TEST_F(RecommendedTest, PdfLinksSearchForTheQuery) {
                 "</div>\n");
 }
 
+TEST_F(RecommendedTest, PdfSearchQueryIsEscaped) {
+  t.site.settings.PdfHighlight = 1;
+  t.site.pages[1].url = "report.pdf";
+  t.site.recommended = {{"pear", 1}};
+  t.Open();
+  std::string out = Show("pear <i>");
+  EXPECT_NE(out.find("report.pdf#search=&quot;pear &#60;i&#62;&quot;"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("<i>"), std::string::npos) << out;
+}
+
 TEST_F(RecommendedTest, TitlesAndDescriptionsAreHighlighted) {
   t.site.settings.Highlighting = 1;
   t.site.recommended = {{"pear", 1}};
