@@ -79,7 +79,8 @@ TEST(SplitText, UnicodeSpacesAndPunctuationSeparateWords) {
 TEST(SplitText, MalformedBytesAndLongRunsAreSafe) {
   EXPECT_EQ(Pieces("ab\xff\xfe" "cd \xe2\x80"), "w:ab\xff\xfe" "cd w:\xe2\x80");
   std::vector<TextPiece> pieces;
-  SplitText(std::string(100, '='), "", &pieces);
+  const std::string rule(100, '=');
+  SplitText(rule, "", &pieces);
   ASSERT_EQ(pieces.size(), 1u);
   EXPECT_EQ(pieces[0].text, std::string(kMaxPunctuationRun, '='));
   // A long run of multi-byte punctuation is cut at a character boundary.

@@ -41,7 +41,7 @@ void IndexBuilder::AddSkipWord(const std::string& word) {
   if (normaliser_->Normalise(word, &base)) skipBases_.insert(base);
 }
 
-uint32_t IndexBuilder::ReservedToken(PieceKind kind, const std::string& text) {
+uint32_t IndexBuilder::ReservedToken(PieceKind kind, std::string_view text) {
   const int slot = KindSlot(kind);
   const std::string escaped = EscapeMarkup(text);
   std::string key(1, static_cast<char>('0' + slot));
@@ -58,7 +58,7 @@ uint32_t IndexBuilder::ReservedToken(PieceKind kind, const std::string& text) {
   return id;
 }
 
-IndexBuilder::Resolved IndexBuilder::ResolveWord(const std::string& surface, bool create) {
+IndexBuilder::Resolved IndexBuilder::ResolveWord(std::string_view surface, bool create) {
   if (const Resolved* cached = surfaceCache_.Find(surface)) return *cached;
   Resolved r{kNoWord, 0};
   std::string base;

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -119,8 +120,8 @@ class IndexBuilder {
   static constexpr uint32_t kWordBase = 2;
   static constexpr uint32_t kReservedTag = 0x80000000u;
 
-  Resolved ResolveWord(const std::string& surface, bool create);
-  uint32_t ReservedToken(PieceKind kind, const std::string& text);
+  Resolved ResolveWord(std::string_view surface, bool create);
+  uint32_t ReservedToken(PieceKind kind, std::string_view text);
   void AddBlock(const std::string& text, bool title, bool heading, IndexPageInput* page,
                 bool* truncated);
   // The page's stat of `word`, made on its first use on the page.

@@ -150,7 +150,7 @@ void AppendPunctuation(std::string_view run, PieceKind kind, std::vector<TextPie
     keep = kMaxPunctuationRun;
     while (keep > 0 && (static_cast<unsigned char>(run[keep]) & 0xC0) == 0x80) --keep;
   }
-  if (keep > 0) out->push_back({kind, std::string(run.substr(0, keep))});
+  if (keep > 0) out->push_back({kind, run.substr(0, keep)});
 }
 
 // One run of non-space text.
@@ -167,7 +167,7 @@ void SplitRun(std::string_view run, std::vector<CharInfo>& chars, std::vector<Te
     const std::size_t to = chars[j - 1].start + chars[j - 1].len;
     std::string_view text = run.substr(from, to - from);
     if (word) {
-      out->push_back({PieceKind::kWord, std::string(text)});
+      out->push_back({PieceKind::kWord, text});
       seenWord = true;
     } else {
       const bool last = j == n;
@@ -231,8 +231,8 @@ void SplitText(std::string_view text, const SplitClasses& ascii, std::vector<Tex
         ++after;
       }
       if (after == text.size() || isSpace(after)) {
-        out->push_back({PieceKind::kWord, std::string(text.substr(pos, end - pos))});
-        if (after > end) out->push_back({PieceKind::kSuffix, std::string(1, text[end])});
+        out->push_back({PieceKind::kWord, text.substr(pos, end - pos)});
+        if (after > end) out->push_back({PieceKind::kSuffix, text.substr(end, 1)});
         pos = after;
         continue;
       }

@@ -31,7 +31,7 @@ enum class PieceKind {
 
 struct TextPiece {
   PieceKind kind;
-  std::string text;  // the page's own bytes
+  std::string_view text;  // the page's own bytes, inside the text split
 };
 
 // Longest run of punctuation kept as one piece; the rest of a longer run
