@@ -11,6 +11,7 @@
 
 #include "engine.h"
 #include "index/page_text_format.h"
+#include "text/stemmer.h"
 
 namespace kerv {
 namespace {
@@ -53,10 +54,6 @@ std::vector<BodyToken> SplitBody(const std::string& body, const std::string& joi
   return out;
 }
 
-const char* const kStemmerNames[16] = {
-    "danish", "dutch",   "english",    "finnish",  "french",  "german",  "hungarian", "italian",
-    "norwegian", "porter", "portuguese", "romanian", "russian", "spanish", "swedish", "turkish"};
-
 // Base forms as the search compares them: lower-cased and stemmed like the
 // query words of a site with these settings.
 struct BaseForms {
@@ -65,11 +62,7 @@ struct BaseForms {
 
   explicit BaseForms(const SettingsInput& settings) : s(settings) {
     if (s.UseStemming == 1 && s.StemmingAlgo >= 0 && s.StemmingAlgo <= 15) {
-      const char* enc = s.UseUTF8 != 0          ? "UTF_8"
-                        : s.StemmingAlgo == 11  ? "ISO_8859_2"
-                        : s.StemmingAlgo == 12  ? "KOI8_R"
-                                                : "ISO_8859_1";
-      stemmer = sb_stemmer_new(kStemmerNames[s.StemmingAlgo], enc);
+      stemmer = NewSnowballStemmer(s.StemmingAlgo, s.UseUTF8 != 0);
     }
   }
   ~BaseForms() {
@@ -83,8 +76,7 @@ struct BaseForms {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
       }
     }
-    static const char kPreventing[] = "`1234567890-=[]\\;',./~!@#$%^&*_+|:\"<>?";
-    if (stemmer != nullptr && base.find_first_of(kPreventing) == std::string::npos) {
+    if (stemmer != nullptr && base.find_first_of(kStemPreventingChars) == std::string::npos) {
       const sb_symbol* stem = sb_stemmer_stem(
           stemmer, reinterpret_cast<const sb_symbol*>(base.data()), static_cast<int>(base.size()));
       if (stem != nullptr) base.assign(reinterpret_cast<const char*>(stem));
