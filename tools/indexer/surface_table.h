@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,7 +58,25 @@ class SurfaceTable {
   };
   static_assert(sizeof(Slot) <= 32);
 
-  static uint64_t Hash(std::string_view key) { return std::hash<std::string_view>()(key); }
+  // Spellings are short: eight bytes at a time, each mixed in by a multiply.
+  static uint64_t Hash(std::string_view key) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
+    std::size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+      uint64_t chunk;
+      std::memcpy(&chunk, key.data() + i, 8);
+      h = (h ^ chunk) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    if (i < key.size()) {
+      uint64_t chunk = 0;
+      std::memcpy(&chunk, key.data() + i, key.size() - i);
+      h = (h ^ chunk) * 0xC4CEB9FE1A85EC53ull;
+    }
+    h ^= h >> 29;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
+  }
 
   std::string_view KeyOf(const Slot& s) const {
     if (s.length != 255) return std::string_view(s.key, s.length);
