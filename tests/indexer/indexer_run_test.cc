@@ -197,6 +197,21 @@ TEST_F(IndexerRun, ReplacesAnEarlierIndexOnlyWhenTheRunSucceeds) {
   EXPECT_NE(ReadFile(out_ + "/kerv_pagedata.kdat").find("Second"), std::string::npos);
 }
 
+TEST_F(IndexerRun, AnInterruptedRunLeavesNothingBehind) {
+  Write("a.html", Page("A", "<p>a</p>"));
+  volatile std::sig_atomic_t interrupted = 1;
+  std::FILE* devnull = std::fopen("/dev/null", "w");
+  RunSummary summary;
+  EXPECT_EQ(RunIndexer(config_, devnull, devnull, &summary, &interrupted), 130);
+  std::fclose(devnull);
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(tmp_.path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);  // only the site
+}
+
 TEST_F(IndexerRun, RefusesToReplaceAFolderThatIsNotAnIndex) {
   Write("a.html", Page("A", "<p>a</p>"));
   config_.outputDir = site_;  // a typo that names the site itself

@@ -320,8 +320,9 @@ std::string WithThousands(uint64_t n) {
 
 }  // namespace
 
-int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err,
-               RunSummary* summary) {
+int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunSummary* summary,
+               const volatile std::sig_atomic_t* interrupted) {
+  auto stopped = [&]() { return interrupted != nullptr && *interrupted != 0; };
   const auto start = Clock::now();
   *summary = RunSummary();
   Reporter report(err, config.quiet, summary);
@@ -376,11 +377,15 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err,
   IndexBuilder builder(&normaliser, config.wordJoinChars);
   for (const std::string& w : config.skipWords) builder.AddSkipWord(w);
   PageIndexer pages{config, report, *summary, builder, output.dir(), {}, {}, false, {}};
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  for (std::size_t i = 0; i < files.size() && !stopped(); ++i) {
     pages.Index(files[i]);
     report.Progress(i + 1, files.size());
   }
   report.ClearProgress();
+  if (stopped()) {
+    report.Error("interrupted; the index was not changed");
+    return 130;
+  }
   if (summary->pages == 0) report.Warn("no page of " + config.siteDir + " could be indexed");
 
   IndexInput in;
@@ -458,6 +463,10 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err,
   }
 
   summary->bytesWritten = FolderBytes(output.dir());
+  if (stopped()) {
+    report.Error("interrupted; the index was not changed");
+    return 130;
+  }
   if (!output.Commit(&error)) {
     report.Error(error);
     return 1;

@@ -4,6 +4,7 @@
 // One run of the indexer: walk the site, read every page, build the index
 // and put the finished data directory in place.
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 
@@ -26,9 +27,11 @@ struct RunSummary {
 // progress line too (unless quiet), the closing summary to `out`. Returns
 // the exit status: 0 when the index was written (also when some pages could
 // not be read: they are reported and left out), 1 when no index could be
-// written, 2 for a configuration error.
-int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err,
-               RunSummary* summary);
+// written, 2 for a configuration error, 130 when `interrupted` became
+// nonzero (Ctrl-C): the run then stops after the current page and removes
+// what it had written, leaving any earlier index as it was.
+int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunSummary* summary,
+               const volatile std::sig_atomic_t* interrupted = nullptr);
 
 }  // namespace kerv
 

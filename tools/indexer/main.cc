@@ -1,11 +1,22 @@
 // kerv-index: builds the data directory of search.cgi from a site folder.
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "indexer_config.h"
 #include "indexer_run.h"
 #include "settings_output.h"
+
+namespace {
+
+// Set by SIGINT and SIGTERM: the run stops after the current page and
+// removes its unfinished output.
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnSignal(int) { interrupted = 1; }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   kerv::IndexerConfig config;
@@ -23,6 +34,8 @@ int main(int argc, char** argv) {
     std::printf("kerv-index %s\n", kerv::kIndexerVersion);
     return 0;
   }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
   kerv::RunSummary summary;
-  return kerv::RunIndexer(config, stdout, stderr, &summary);
+  return kerv::RunIndexer(config, stdout, stderr, &summary, &interrupted);
 }
