@@ -7,9 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <system_error>
 #include <unordered_map>
 
@@ -167,10 +165,9 @@ struct PageIndexer {
     // Images are copied beside the index: search.cgi shows them from its
     // data folder.
     fs::create_directories(fs::path(outputDir) / "images", ec);
-    std::string name = std::to_string(copiedImages.size()) + "-" + FileName(sitePath);
-    name = "images/" + UrlEncodePath(name);
-    fs::copy_file(source, fs::path(outputDir) / "images" / (std::to_string(copiedImages.size()) +
-                                                             "-" + FileName(sitePath)),
+    const std::string fileName = std::to_string(copiedImages.size()) + "-" + FileName(sitePath);
+    const std::string name = "images/" + UrlEncodePath(fileName);
+    fs::copy_file(source, fs::path(outputDir) / "images" / fileName,
                   fs::copy_options::overwrite_existing, ec);
     if (ec) {
       report.Warn(file.relPath + ": cannot copy the image '" + ref + "': " + ec.message());
