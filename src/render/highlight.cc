@@ -43,29 +43,11 @@ bool AppendMarked(BoundedText* t, const char* piece) {
   return true;
 }
 
-bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a);
-    unsigned char y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
-
 // A text token against a query term: on UTF-8 sites the token is lower-cased
 // (the terms already are) and compared byte for byte; otherwise ASCII
 // letters compare without case.
 bool TokenEqualsTerm(const SearchEngine& engine, const char* token, const char* term) {
-  if (engine.settings.UseUTF8 != 1) return EqualsIgnoringAsciiCase(token, term);
-  // Lower-casing can make a character one byte longer.
-  char copy[2 * kTextTokenSize];
-  std::size_t n = strnlen(token, kTextTokenSize - 1);
-  std::memcpy(copy, token, n);
-  copy[n] = '\0';
-  LowerUtf8(copy, sizeof copy);
-  return std::strcmp(copy, term) == 0;
+  return EqualsLowered(engine, token, kTextTokenSize - 1, term);
 }
 
 // One token and its type; `type` kNoTextToken with an empty text when the

@@ -23,28 +23,10 @@ constexpr char kCorruptIndexText[] =
     "Error: Corrupted or invalid index files. Please re-index your site and make sure to "
     "re-upload all Required Files listed at the end of indexing.";
 
-bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a);
-    unsigned char y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
-
 // The keyword against a query text without regard to case. The query text
 // is already lower-cased on UTF-8 sites, so only the keyword is.
 bool KeywordEquals(const SearchEngine& engine, const char* keyword, const char* text) {
-  if (engine.settings.UseUTF8 != 1) return EqualsIgnoringAsciiCase(keyword, text);
-  // Lower-casing can make a character one byte longer.
-  char copy[2 * kRecommendedKeywordSize];
-  std::size_t n = strnlen(keyword, kRecommendedKeywordSize - 1);
-  std::memcpy(copy, keyword, n);
-  copy[n] = '\0';
-  LowerUtf8(copy, sizeof copy);
-  return std::strcmp(copy, text) == 0;
+  return EqualsLowered(engine, keyword, kRecommendedKeywordSize - 1, text);
 }
 
 bool HasWildcard(const char* text) { return std::strpbrk(text, "*?") != nullptr; }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "text/case_table.h"
 
@@ -95,6 +96,27 @@ void UpperAscii(char* text) {
   for (; *text != 0; ++text) {
     if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 32);
   }
+}
+
+bool EqualsLowered(const SearchEngine& engine, const char* text, std::size_t maxLen,
+                   const char* lowered) {
+  if (engine.settings.UseUTF8 != 1) {
+    for (;; ++text, ++lowered) {
+      unsigned char x = static_cast<unsigned char>(*text);
+      unsigned char y = static_cast<unsigned char>(*lowered);
+      if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+      if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+      if (x != y) return false;
+      if (x == '\0') return true;
+    }
+  }
+  // Lower-casing can make a character one byte longer, so the copy has room
+  // for twice the text.
+  std::size_t n = strnlen(text, maxLen);
+  std::string copy(text, n);
+  copy.resize(2 * n + 1, '\0');
+  copy.resize(LowerUtf8(copy.data(), copy.size()));
+  return std::strcmp(copy.c_str(), lowered) == 0;
 }
 
 }  // namespace kerv

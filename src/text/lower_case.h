@@ -36,6 +36,13 @@ std::size_t LowerText(const SearchEngine& engine, char* text, std::size_t capaci
 // 'a'-'z' become 'A'-'Z'; every other byte stays.
 void UpperAscii(char* text);
 
+// Compares `text` with `lowered`, a text already lower-cased for this site.
+// On UTF-8 sites (UseUTF8 1) the first `maxLen` bytes of `text` are
+// lower-cased on a copy and compared byte for byte; otherwise ASCII letters
+// compare without case.
+bool EqualsLowered(const SearchEngine& engine, const char* text, std::size_t maxLen,
+                   const char* lowered);
+
 }  // namespace kerv
 
 #endif  // KERV_TEXT_LOWER_CASE_H_
