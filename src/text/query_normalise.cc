@@ -53,6 +53,32 @@ void ReplacePluses(char* text, std::size_t n) {
   }
 }
 
+// Step 5, the byte 0xA3 on a UTF-8 site. It is the pound sign only as the
+// character C2 A3 (both bytes become spaces) or as a stray byte. Inside any
+// other character it is part of a letter (a-tilde is C3 A3, t-cedilla C5 A3,
+// many CJK characters hold it): replacing it there would cut the word and
+// leave a broken character that no indexed word can match.
+void ReplacePoundSignsUtf8(char* text, std::size_t n) {
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t len = Utf8CharLength(c);
+    bool whole = len >= 2 && len <= 4 && len <= n - i;
+    for (std::size_t k = 1; whole && k < len; ++k) {
+      whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    if (!whole) {
+      if (c == 0xA3) text[i] = ' ';
+      ++i;
+      continue;
+    }
+    if (len == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) == 0xA3) {
+      text[i] = ' ';
+      text[i + 1] = ' ';
+    }
+    i += len;
+  }
+}
+
 // Steps 3 to 5. The passes over '-', '#' and '+' look at their neighbours,
 // so each runs after the replacements before it and before those after it;
 // the others are merged into one pass on each side.
@@ -71,8 +97,13 @@ void ReplaceSeparators(const SearchEngine& engine, char* text, std::size_t n) {
   for (const char* c = kWordEndChars; *c != 0; ++c) {
     if (*c != '.' && !IsJoinChar(engine, *c)) after[static_cast<unsigned char>(*c)] = true;
   }
-  for (const char c : {'(', ')', '^', '[', ']', '|', '{', '}', '%', '\xA3'}) {
+  for (const char c : {'(', ')', '^', '[', ']', '|', '{', '}', '%'}) {
     after[static_cast<unsigned char>(c)] = true;
+  }
+  if (engine.settings.UseUTF8 == 1) {
+    ReplacePoundSignsUtf8(text, n);
+  } else {
+    after[0xA3] = true;
   }
   ReplaceMarked(text, n, after);
 }

@@ -65,9 +65,15 @@ TEST(NormaliseQuery, RewritesSeparatorsAndJoinCharacters) {
       // Quotes.
       {"\"a b\"", "a b"},
       {"\"a b\"", "\"a b\"", "", 1},
-      // 0xA3 goes even inside a UTF-8 sequence; its lead byte stays.
-      {"\xC2\xA3" "5", "\xC2 5", "", 0, 0, 1},
+      // 0xA3 is the pound sign of a single-byte site; on a UTF-8 site only
+      // the whole character C2 A3 or a stray 0xA3 byte, never a byte inside
+      // another character (n\xC3\xA3o keeps its a-tilde).
+      {"\xC2\xA3" "5", "5", "", 0, 0, 1},
+      {"5\xA3" "5", "5 5", "", 0, 0, 1},
+      {"n\xC3\xA3o informa\xC3\xA7\xC3\xA3o", "n\xC3\xA3o informa\xC3\xA7\xC3\xA3o", "", 0, 0, 1},
+      {"\xE4\xB8\xA3\xC2\xA3", "\xE4\xB8\xA3", "", 0, 0, 1},
       {"\xA3" "5", "5"},
+      {"\xC2\xA3" "5", "\xC2 5"},
       // Lower-casing.
       {"\xC9" "COLE Caf\xC9", "\xC9" "cole caf\xC9", "", 0, 1, 0},
       {"\xC3\x89" "COLE", "\xC3\xA9" "cole", "", 0, 1, 1},
