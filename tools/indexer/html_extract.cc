@@ -34,10 +34,21 @@ constexpr const char* kBlockElements[] = {
 // What an element is to the walker, looked up once per element name.
 enum class ElementRole { kInline, kBlock, kNoText, kHead, kTitle, kMeta, kImage };
 
+// Element names are a few letters long; a short multiply-add hash is all the
+// table needs, and is much cheaper than the library's general one.
+struct ElementNameHash {
+  std::size_t operator()(std::string_view name) const {
+    std::size_t h = name.size();
+    for (char c : name) h = h * 31 + static_cast<unsigned char>(c);
+    return h;
+  }
+};
+
 ElementRole RoleOf(std::string_view name) {
   // The parser gives element names in lower case.
-  static const std::unordered_map<std::string_view, ElementRole> kRoles = [] {
-    std::unordered_map<std::string_view, ElementRole> m;
+  using RoleMap = std::unordered_map<std::string_view, ElementRole, ElementNameHash>;
+  static const RoleMap kRoles = [] {
+    RoleMap m;
     for (const char* n : kBlockElements) m.emplace(n, ElementRole::kBlock);
     for (const char* n : kNeverText) m.emplace(n, ElementRole::kNoText);
     m.emplace("head", ElementRole::kHead);
@@ -200,8 +211,22 @@ void OnText(void* ctx, const xmlChar* text, int len) {
 
 // The character set a document declares in its first bytes, if any.
 bool DeclaresCharset(std::string_view bytes) {
-  const std::string head = Lower(bytes.substr(0, std::min<std::size_t>(bytes.size(), 2048)));
-  return head.find("charset") != std::string::npos || head.find("encoding=") != std::string::npos;
+  const std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size(), 2048));
+  // `word` is in lower case; the page's bytes may be in any case.
+  const auto contains = [head](std::string_view word) {
+    for (std::size_t at = 0; at + word.size() <= head.size(); ++at) {
+      std::size_t i = 0;
+      while (i < word.size()) {
+        char c = head[at + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[i]) break;
+        ++i;
+      }
+      if (i == word.size()) return true;
+    }
+    return false;
+  };
+  return contains("charset") || contains("encoding=");
 }
 
 }  // namespace

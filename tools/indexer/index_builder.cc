@@ -43,11 +43,20 @@ void IndexBuilder::AddSkipWord(const std::string& word) {
 
 uint32_t IndexBuilder::ReservedToken(PieceKind kind, std::string_view text) {
   const int slot = KindSlot(kind);
+  // Most marks are one ASCII byte: those are looked up in a table.
+  uint32_t* quick = nullptr;
+  if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80) {
+    quick = &quickReserved_[slot][static_cast<unsigned char>(text[0])];
+    if (*quick != 0) return *quick;
+  }
   const std::string escaped = EscapeMarkup(text);
   std::string key(1, static_cast<char>('0' + slot));
   key += escaped;
   auto it = reservedIndex_.find(key);
-  if (it != reservedIndex_.end()) return it->second;
+  if (it != reservedIndex_.end()) {
+    if (quick != nullptr) *quick = it->second;
+    return it->second;
+  }
   std::size_t total = 0;
   for (const auto& r : reserved_) total += r.size();
   if (total >= kMaxReservedEntries) return kNoWord;
@@ -55,6 +64,7 @@ uint32_t IndexBuilder::ReservedToken(PieceKind kind, std::string_view text) {
                       static_cast<uint32_t>(reserved_[slot].size());
   reserved_[slot].push_back(escaped);
   reservedIndex_.emplace(std::move(key), id);
+  if (quick != nullptr) *quick = id;
   return id;
 }
 
@@ -145,6 +155,9 @@ void IndexBuilder::AddBlock(const std::string& text, bool title, bool heading,
 
 void IndexBuilder::AddPage(PageWords* words, IndexPageInput page) {
   stats_.clear();
+  // The tokens gather in a vector kept from page to page; the page keeps a
+  // copy of just their size.
+  page.tokens.swap(tokens_);
   page.tokens.clear();
   words->truncated = false;
   AddBlock(words->title, true, false, &page, &words->truncated);
@@ -204,6 +217,9 @@ void IndexBuilder::AddPage(PageWords* words, IndexPageInput page) {
                                static_cast<uint8_t>(std::clamp<uint32_t>(weight, 1, 255)),
                                small ? kAllLocationFlags : stat.bits});
   }
+  std::vector<TextTokenInput> exact(page.tokens.begin(), page.tokens.end());
+  tokens_.swap(page.tokens);
+  page.tokens = std::move(exact);
   pages_.push_back(std::move(page));
 }
 

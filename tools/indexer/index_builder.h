@@ -142,6 +142,9 @@ class IndexBuilder {
   // Reserved runs of each kind (suffix, prefix, joiner, spaced), in order.
   std::vector<std::string> reserved_[4];
   std::unordered_map<std::string, uint32_t> reservedIndex_;
+  // The ids of one-byte ASCII runs by kind and byte (0: not looked up yet;
+  // every reserved id carries kReservedTag, so none is 0).
+  uint32_t quickReserved_[4][128] = {};
   std::vector<IndexPageInput> pages_;
   // The current page's stats, and for each word its slot there (valid when
   // statPage_ of the word is the current page number).
@@ -149,6 +152,7 @@ class IndexBuilder {
   std::vector<uint32_t> statSlot_;
   std::vector<uint32_t> statPage_;
   std::vector<TextPiece> pieces_;
+  std::vector<TextTokenInput> tokens_;
 };
 
 }  // namespace kerv

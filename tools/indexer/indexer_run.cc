@@ -1,5 +1,7 @@
 #include "indexer_run.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,19 +92,38 @@ class Reporter {
 };
 
 bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
+  // Straight into the string, sized from the file's length: one read for
+  // most pages and no copy through a buffer of its own.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     *error = std::strerror(errno);
     return false;
   }
-  bytes->clear();
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
-  const bool failed = std::ferror(f) != 0;
-  if (failed) *error = std::strerror(errno);
-  std::fclose(f);
-  return !failed;
+  struct stat st {};
+  std::size_t size = 0;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    size = static_cast<std::size_t>(st.st_size);
+  }
+  // One byte more than the length, so the read that meets the end is the
+  // second one, and a file that grew meanwhile is still read whole.
+  bytes->resize(std::max<std::size_t>(size + 1, 4096));
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes->size()) bytes->resize(bytes->size() * 2);
+    const ssize_t n = read(fd, bytes->data() + used, bytes->size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *error = std::strerror(errno);
+      close(fd);
+      bytes->clear();
+      return false;
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  bytes->resize(used);
+  return true;
 }
 
 std::string Meta(const PageContent& page, const std::string& name) {
@@ -146,6 +167,8 @@ struct PageIndexer {
   std::map<std::string, std::string> copiedImages;  // site path -> stored name
   bool anyImage = false;
   HtmlExtractor htmlParser;
+  ExtractOptions extractOptions{};
+  std::string fileBytes{};  // the current page's bytes, kept for the next page's
 
   std::string StoreImage(const SiteFile& file, const std::string& ref) {
     const std::string sitePath = SitePathOf(file.relPath, ref);
@@ -179,7 +202,10 @@ struct PageIndexer {
   }
 
   void Index(const SiteFile& file) {
-    std::string bytes, error;
+    // A huge file's room is given back rather than kept for the whole run.
+    if (fileBytes.capacity() > (std::size_t{16} << 20)) std::string().swap(fileBytes);
+    std::string& bytes = fileBytes;
+    std::string error;
     if (!ReadWholeFile(file.path, &bytes, &error)) {
       report.Warn(file.path + ": cannot read: " + error);
       ++summary.failed;
@@ -191,9 +217,7 @@ struct PageIndexer {
                         (file.relPath.compare(file.relPath.size() - 4, 4, ".txt") == 0 ||
                          file.relPath.compare(file.relPath.size() - 4, 4, ".TXT") == 0));
     if (html) {
-      ExtractOptions options;
-      options.skipElements = config.skipElements;
-      if (!htmlParser.Extract(bytes, options, &content, &error)) {
+      if (!htmlParser.Extract(bytes, extractOptions, &content, &error)) {
         report.Warn(file.path + ": " + error + "; page skipped");
         ++summary.failed;
         return;
@@ -374,6 +398,7 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
   IndexBuilder builder(&normaliser, config.wordJoinChars);
   for (const std::string& w : config.skipWords) builder.AddSkipWord(w);
   PageIndexer pages{config, report, *summary, builder, output.dir(), {}, {}, false, {}};
+  pages.extractOptions.skipElements = config.skipElements;
   for (std::size_t i = 0; i < files.size() && !stopped(); ++i) {
     pages.Index(files[i]);
     report.Progress(i + 1, files.size());

@@ -30,7 +30,7 @@ class SurfaceTable {
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& s = slots_[i];
       if (s.used == 0) return nullptr;
-      if (s.hash == hash && KeyOf(s) == key) return &s.value;
+      if (s.hash == hash && SameKey(s, key)) return &s.value;
     }
   }
 
@@ -78,11 +78,20 @@ class SurfaceTable {
     return h ^ (h >> 32);
   }
 
-  std::string_view KeyOf(const Slot& s) const {
-    if (s.length != 255) return std::string_view(s.key, s.length);
+  // Spellings are a few bytes long: a byte loop beats a call to memcmp.
+  bool SameKey(const Slot& s, std::string_view key) const {
+    if (s.length == 255) return longKeys_[LongIndex(s)] == key;
+    if (s.length != key.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      if (s.key[i] != key[i]) return false;
+    }
+    return true;
+  }
+
+  static uint32_t LongIndex(const Slot& s) {
     uint32_t index;
     std::memcpy(&index, s.key, sizeof index);
-    return longKeys_[index];
+    return index;
   }
 
   void Place(std::string_view key, uint64_t hash, SurfaceValue value) {

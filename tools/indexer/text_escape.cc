@@ -55,11 +55,22 @@ std::string StoredFieldText(std::string_view text, std::size_t maxBytes) {
     const auto b0 = static_cast<unsigned char>(plain[i]);
     std::size_t len = b0 < 0x80 ? 1 : b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 1;
     if (len > plain.size() - i) len = plain.size() - i;
-    std::string piece;
-    if (len == 1 && plain[i] == '|') {
-      piece = "&#124;";
-    } else {
-      piece = EscapeMarkup(std::string_view(plain).substr(i, len));
+    std::string_view piece = std::string_view(plain).substr(i, len);
+    if (len == 1) {
+      switch (plain[i]) {
+        case '|': piece = "&#124;"; break;
+        case '&': piece = "&#38;"; break;
+        case '<': piece = "&#60;"; break;
+        case '>': piece = "&#62;"; break;
+        case '"': piece = "&#34;"; break;
+        default: break;
+      }
+    }
+    // A malformed sequence can hold a markup byte after its lead byte.
+    std::string escaped;
+    if (len > 1 && piece.find_first_of("&<>\"") != std::string_view::npos) {
+      escaped = EscapeMarkup(piece);
+      piece = escaped;
     }
     if (out.size() + piece.size() > maxBytes) break;
     out += piece;

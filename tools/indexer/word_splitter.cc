@@ -184,8 +184,17 @@ void SplitRun(std::string_view run, std::vector<CharInfo>& chars, std::vector<Te
 SplitClasses MakeSplitClasses(std::string_view joinChars) {
   SplitClasses t;
   t.joinChars = std::string(joinChars);
+  for (int c = 0; c < 256; ++c) t.fast[c] = 0;
   for (int c = 0; c < 128; ++c) {
-    t.ascii[c] = static_cast<uint8_t>(ClassifyAscii(static_cast<char>(c), joinChars));
+    const CharClass cls = ClassifyAscii(static_cast<char>(c), joinChars);
+    t.ascii[c] = static_cast<uint8_t>(cls);
+    if (cls == CharClass::kWord) t.fast[c] |= kFastWord;
+    if (cls == CharClass::kSpace) t.fast[c] |= kFastSpace;
+  }
+  for (char c : {'.', ',', ';', ':', '!', '?', ')'}) {
+    if (joinChars.find(c) == std::string_view::npos) {
+      t.fast[static_cast<unsigned char>(c)] |= kFastMark;
+    }
   }
   return t;
 }
@@ -208,25 +217,16 @@ void SplitText(std::string_view text, const SplitClasses& ascii, std::vector<Tex
     const std::size_t runStart = pos;
     // Most runs are a plain word of ASCII letters and digits, perhaps with a
     // mark after it: those need no closer look.
+    const auto bits = [&](std::size_t at) {
+      return ascii.fast[static_cast<unsigned char>(text[at])];
+    };
     std::size_t end = pos;
-    while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80 &&
-           static_cast<CharClass>(ascii.ascii[static_cast<unsigned char>(text[end])]) ==
-               CharClass::kWord) {
-      ++end;
-    }
+    while (end < text.size() && (bits(end) & kFastWord) != 0) ++end;
     if (end > pos) {
       // ... and then perhaps one closing mark such as "," or ".".
       std::size_t after = end;
-      const auto mark = [&](std::size_t at) {
-        const char c = text[at];
-        return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == ')';
-      };
-      const auto isSpace = [&](std::size_t at) {
-        const auto b = static_cast<unsigned char>(text[at]);
-        return b < 0x80 && static_cast<CharClass>(ascii.ascii[b]) == CharClass::kSpace;
-      };
-      if (after < text.size() && mark(after) &&
-          ascii.joinChars.find(text[after]) == std::string::npos &&
+      const auto isSpace = [&](std::size_t at) { return (bits(at) & kFastSpace) != 0; };
+      if (after < text.size() && (bits(after) & kFastMark) != 0 &&
           (after + 1 == text.size() || isSpace(after + 1))) {
         ++after;
       }

@@ -42,7 +42,13 @@ inline constexpr std::size_t kMaxPunctuationRun = 12;
 struct SplitClasses {
   std::string joinChars;
   uint8_t ascii[128];  // the class of each ASCII byte
+  // Per byte, for the quick path over plain words: kFastWord, kFastSpace
+  // and kFastMark bits (bytes from 0x80 have none).
+  uint8_t fast[256];
 };
+inline constexpr uint8_t kFastWord = 1;   // ASCII letter or digit
+inline constexpr uint8_t kFastSpace = 2;  // ASCII byte that separates like a space
+inline constexpr uint8_t kFastMark = 4;   // ". , ; : ! ? )" when not a join character
 SplitClasses MakeSplitClasses(std::string_view joinChars);
 
 // Appends the pieces of `text` to `out`. Words are cut only at characters,
