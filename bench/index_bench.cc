@@ -5,6 +5,10 @@
 // size plus the entry tables it must build ("heap_MB" against "budget_MB").
 // Targets: LoadDictionary within 4x of its read, LoadPageInfo within 1.5x.
 //
+// Both sides of the ratio are the best of several runs, so a load is not
+// charged for its first, cold run (fresh pages for its tables) while the
+// read is measured warm. "x_read_mean" divides the mean load time instead.
+//
 // The index is written once per process by the index-writing library into a
 // temporary directory, which is removed at exit.
 
@@ -183,10 +187,12 @@ std::size_t HeapInUse() {
 
 constexpr double kMB = 1024.0 * 1024.0;
 
-void ReportLoad(benchmark::State& state, double loadSeconds, int64_t loads, double readSeconds,
-                std::size_t heap, double budget) {
+void ReportLoad(benchmark::State& state, double loadSeconds, double bestLoad, int64_t loads,
+                double readSeconds, std::size_t heap, double budget) {
   double perLoad = loadSeconds / static_cast<double>(loads > 0 ? loads : 1);
-  state.counters["x_read"] = perLoad / readSeconds;
+  state.counters["x_read"] = bestLoad / readSeconds;
+  state.counters["x_read_mean"] = perLoad / readSeconds;
+  state.counters["best_ms"] = bestLoad * 1e3;
   state.counters["read_ms"] = readSeconds * 1e3;
   state.counters["heap_MB"] = static_cast<double>(heap) / kMB;
   state.counters["budget_MB"] = budget / kMB;
@@ -199,17 +205,20 @@ void BM_IndexLoadDictionary(benchmark::State& state) {
   double read = PlainReadSeconds(b, kDictionaryFile, 0, size);
   auto e = MakeEngine(b);
   double total = 0;
+  double best = 1e9;
   std::size_t heap = 0;
   for (auto _ : state) {
     FreeDictionary(*e);
     std::size_t before = HeapInUse();
     auto t0 = Clock::now();
     if (LoadDictionary(*e) != 0) return state.SkipWithError("LoadDictionary failed");
-    total += std::chrono::duration<double>(Clock::now() - t0).count();
+    double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    total += seconds;
+    best = std::min(best, seconds);
     heap = HeapInUse() - before;
   }
   double entries = static_cast<double>(e->index.numEntries) * sizeof(DictionaryEntry);
-  ReportLoad(state, total, state.iterations(), read, heap, static_cast<double>(size) + entries);
+  ReportLoad(state, total, best, state.iterations(), read, heap, static_cast<double>(size) + entries);
   state.counters["file_MB"] = static_cast<double>(size) / kMB;
   FreeDictionary(*e);
 }
@@ -222,17 +231,20 @@ void BM_IndexLoadPageInfo(benchmark::State& state) {
   double read = PlainReadSeconds(b, kPageInfoFile, 0, size);
   auto e = MakeEngine(b);
   double total = 0;
+  double best = 1e9;
   std::size_t heap = 0;
   for (auto _ : state) {
     FreePageInfo(*e);
     std::size_t before = HeapInUse();
     auto t0 = Clock::now();
     if (LoadPageInfo(*e) != 0) return state.SkipWithError("LoadPageInfo failed");
-    total += std::chrono::duration<double>(Clock::now() - t0).count();
+    double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    total += seconds;
+    best = std::min(best, seconds);
     heap = HeapInUse() - before;
   }
   double tables = 1.0 * kPages * sizeof(const uint8_t*);  // the record table
-  ReportLoad(state, total, state.iterations(), read, heap, static_cast<double>(size) + tables);
+  ReportLoad(state, total, best, state.iterations(), read, heap, static_cast<double>(size) + tables);
   state.counters["file_MB"] = static_cast<double>(size) / kMB;
   FreePageInfo(*e);
 }

@@ -49,7 +49,8 @@ struct IndexState {
   std::size_t categoryBitsAt = 0;  // 0: no category bits (UseCats is not 1)
   std::size_t metaValuesAt = 0;    // 0: no meta values (UseMetaFields is not 1)
 
-  // Dictionary: NumKeywords + 1 entries, zeroed; `numWords` of them loaded.
+  // Dictionary: NumKeywords + 1 entries; `numWords` of them loaded, the rest
+  // hold the empty word without a page list.
   DictionaryEntry* dictionary = nullptr;
   int32_t numEntries = 0;
   int32_t numWords = 0;

@@ -1,7 +1,11 @@
 #include "index/page_info.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,45 +29,113 @@ const uint8_t* Record(const SearchEngine& engine, int32_t page) {
   return ix.pageRecords[page];
 }
 
-// Reads `size` bytes of the open file into a new buffer. Fails without
-// allocating when the file holds fewer bytes.
-bool ReadPageInfoBytes(std::FILE* file, std::size_t size, uint8_t** buffer, bool* tooShort) {
-  *tooShort = false;
-  struct stat st;
-  if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<uint64_t>(st.st_size) < size) {
-    *tooShort = true;
-    return false;
+// The file is read in pieces of this size, and the records of each piece are
+// walked while it is still in the cache.
+constexpr std::size_t kPageInfoReadPiece = 128 * 1024;
+
+enum class LoadStatus { kOk, kSizeMismatch, kOutOfMemory };
+
+inline std::size_t RecordSizeAt(const uint8_t* record) {
+  uint16_t size;
+  std::memcpy(&size, record + kPageRecordSizeAt, sizeof size);
+  if constexpr (std::endian::native == std::endian::big) {
+    size = static_cast<uint16_t>((size >> 8) | (size << 8));
   }
-  uint8_t* data = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
-  if (data == nullptr) return false;
-  if (std::fread(data, 1, size, file) != size) {
-    std::free(data);
-    *tooShort = true;
-    return false;
-  }
-  *buffer = data;
-  return true;
+  return size;
 }
 
-// Fills the record table. False when a record does not lie wholly inside
-// the buffer or is too small for its fixed fields.
-bool WalkRecords(SearchEngine& engine) {
-  IndexState& ix = engine.index;
-  const std::size_t fixed = FixedRecordSize(engine.settings);
-  const int32_t pages = engine.settings.NumPages;
-  const uint8_t* base = ix.pageInfo;
-  const std::size_t size = ix.pageInfoSize;
-  std::size_t at = 0;
-  for (int32_t i = 0; i < pages; ++i) {
-    if (size - at < 2) return false;
-    std::size_t recordSize =
-        static_cast<std::size_t>(base[at]) | (static_cast<std::size_t>(base[at + 1]) << 8);
-    if (recordSize < fixed || recordSize > size - at) return false;
-    ix.pageRecords[i] = base + at;
-    at += recordSize;
+// Walks the records that lie wholly inside data[0 .. have) from record `*next`
+// at `*at`, filling the record table. False when a record is too small for
+// its fixed fields. `*step` is the last record size seen (already checked).
+//
+// Each record's place depends on the size of the one before, so a plain walk
+// is one long chain of dependent loads. Pages mostly have records of one
+// size: the walk steps by the size last seen and only compares each record's
+// own size with it, four records at a time, which takes the loads off that
+// chain. A record of another size goes through the full checks.
+bool WalkRecords(const uint8_t* data, std::size_t have, std::size_t fixed, int32_t pages,
+                 const uint8_t** table, int32_t* next, std::size_t* at, std::size_t* step) {
+  std::size_t pos = *at;
+  std::size_t size = *step;
+  std::size_t i = static_cast<std::size_t>(*next);
+  const std::size_t count = static_cast<std::size_t>(pages);
+  bool ok = true;
+  while (i < count) {
+    if (size <= kMaxPageRecordSize) {
+      while (count - i >= 4 && have - pos >= 4 * size) {
+        const uint8_t* r = data + pos;
+        if ((RecordSizeAt(r) != size) | (RecordSizeAt(r + size) != size) |
+            (RecordSizeAt(r + 2 * size) != size) | (RecordSizeAt(r + 3 * size) != size)) {
+          break;
+        }
+        table[i] = r;
+        table[i + 1] = r + size;
+        table[i + 2] = r + 2 * size;
+        table[i + 3] = r + 3 * size;
+        i += 4;
+        pos += 4 * size;
+      }
+      if (i == count) break;
+    }
+    // A record needs its fixed fields, so fewer bytes cannot hold one.
+    if (have - pos < fixed) break;  // not here yet
+    std::size_t recordSize = RecordSizeAt(data + pos);
+    if (recordSize != size) {
+      if (recordSize < fixed) {
+        ok = false;
+        break;
+      }
+      size = recordSize;
+    }
+    if (size > have - pos) break;  // the record ends in a later piece
+    table[i] = data + pos;
+    pos += size;
+    ++i;
   }
-  return true;
+  *next = static_cast<int32_t>(i);
+  *at = pos;
+  *step = size;
+  return ok;
+}
+
+// Reads the first `size` bytes of the open file into `data` and walks its
+// `pages` records into `table`. A file with fewer bytes, or records that do
+// not lie wholly inside `size` bytes, is a size mismatch.
+LoadStatus ReadRecords(int fd, uint8_t* data, std::size_t size, std::size_t fixed, int32_t pages,
+                       const uint8_t** table) {
+  std::size_t have = 0;
+  std::size_t at = 0;
+  std::size_t step = SIZE_MAX;  // no record size seen yet
+  int32_t next = 0;
+  for (;;) {
+    if (!WalkRecords(data, have, fixed, pages, table, &next, &at, &step)) {
+      return LoadStatus::kSizeMismatch;
+    }
+    if (have == size) break;
+    std::size_t want = size - have < kPageInfoReadPiece ? size - have : kPageInfoReadPiece;
+    ssize_t got = read(fd, data + have, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return LoadStatus::kSizeMismatch;  // fewer bytes than PageInfoSize
+    have += static_cast<std::size_t>(got);
+  }
+  return next == pages ? LoadStatus::kOk : LoadStatus::kSizeMismatch;
+}
+
+// Allocates the buffer and the record table and fills them. Fails without
+// allocating when the file is known to hold fewer than `size` bytes.
+LoadStatus LoadRecords(SearchEngine& engine, int fd, std::size_t size) {
+  IndexState& ix = engine.index;
+  const Settings& s = engine.settings;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) < size) {
+    return LoadStatus::kSizeMismatch;
+  }
+  ix.pageInfo = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
+  ix.pageRecords = static_cast<const uint8_t**>(std::malloc(
+      static_cast<std::size_t>(s.NumPages > 0 ? s.NumPages : 1) * sizeof(const uint8_t*)));
+  if (ix.pageInfo == nullptr || ix.pageRecords == nullptr) return LoadStatus::kOutOfMemory;
+  ix.pageInfoSize = size;
+  return ReadRecords(fd, ix.pageInfo, size, FixedRecordSize(s), s.NumPages, ix.pageRecords);
 }
 
 }  // namespace
@@ -73,34 +145,19 @@ int LoadPageInfo(SearchEngine& engine) {
   const Settings& s = engine.settings;
   char path[kDirSize + sizeof kPageInfoFile + 1];
   std::snprintf(path, sizeof path, "%s/%s", engine.dataDir, kPageInfoFile);
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return 1;
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 1;
 
   FreePageInfo(engine);
   if (s.PageInfoSize < 0 || s.NumPages < 0) {
-    std::fclose(file);
+    close(fd);
     return 1;
   }
-  bool tooShort = false;
-  uint8_t* buffer = nullptr;
-  bool read = ReadPageInfoBytes(file, static_cast<std::size_t>(s.PageInfoSize), &buffer, &tooShort);
-  std::fclose(file);
-  if (!read) {
-    if (tooShort) Print(engine, "%s", kPageInfoSizeMismatchText);
-    return 1;
-  }
-  ix.pageInfo = buffer;
-  ix.pageInfoSize = static_cast<std::size_t>(s.PageInfoSize);
-
-  ix.pageRecords = static_cast<const uint8_t**>(std::malloc(
-      static_cast<std::size_t>(s.NumPages > 0 ? s.NumPages : 1) * sizeof(const uint8_t*)));
-  if (ix.pageRecords == nullptr) {
+  LoadStatus status = LoadRecords(engine, fd, static_cast<std::size_t>(s.PageInfoSize));
+  close(fd);
+  if (status != LoadStatus::kOk) {
     FreePageInfo(engine);
-    return 1;
-  }
-  if (!WalkRecords(engine)) {
-    FreePageInfo(engine);
-    Print(engine, "%s", kPageInfoSizeMismatchText);
+    if (status == LoadStatus::kSizeMismatch) Print(engine, "%s", kPageInfoSizeMismatchText);
     return 1;
   }
   ix.numPageRecords = s.NumPages;
