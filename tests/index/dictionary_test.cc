@@ -198,3 +198,55 @@ TEST(LoadDictionary, EveryTruncationLoadsAPrefix) {
 
 }  // namespace
 }  // namespace kerv
+
+namespace kerv {
+namespace {
+
+// Lines in the indexer's own form take a quick path through the loader; the
+// same lines with a leading space (which the loader skips) take the general
+// one. Both must load alike for words and numbers of every length around the
+// quick path's 32-byte window, negative offsets, CR LF ends and variants.
+TEST(LoadDictionary, EveryLineFormLoadsAlikeOnBothPaths) {
+  std::string plain;
+  std::string spaced;
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const int kWords = 400;
+  int variants = 0;
+  for (int w = 0; w < kWords; ++w) {
+    std::string word(1 + next(36), static_cast<char>('a' + w % 26));
+    word += std::to_string(w);
+    long long offset = next(5) == 0 ? -1 : static_cast<long long>(next(1u << 30)) << next(11);
+    int count = static_cast<int>(next(4));
+    const char* end = next(3) == 0 ? "\r\n" : "\n";
+    std::string line = word + " " + std::to_string(offset) + " " + std::to_string(count) + end;
+    plain += line;
+    spaced += " " + line;
+    for (int v = 0; v < count; ++v, ++variants) {
+      std::string variant(1 + next(34), static_cast<char>('A' + v));
+      variant += std::to_string(w);
+      plain += variant + end;
+      spaced += " " + variant + end;
+    }
+  }
+  DictionaryFile a(plain, kWords, variants);
+  DictionaryFile b(spaced, kWords, variants);
+  ASSERT_EQ(a.result, 0) << a.Output();
+  ASSERT_EQ(b.result, 0) << b.Output();
+  ASSERT_EQ(a.engine->index.numWords, kWords);
+  ASSERT_EQ(b.engine->index.numWords, kWords);
+  for (int i = 0; i < kWords; ++i) {
+    EXPECT_STREQ(a.Entry(i).word, b.Entry(i).word) << i;
+    EXPECT_EQ(a.Entry(i).wordMapOffset, b.Entry(i).wordMapOffset) << i;
+    EXPECT_EQ(a.Entry(i).variantCount, b.Entry(i).variantCount) << i;
+    for (uint32_t v = 1; v <= a.Entry(i).variantCount; ++v) {
+      EXPECT_STREQ(WordText(*a.engine, i, v), WordText(*b.engine, i, v)) << i << " " << v;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kerv
