@@ -54,16 +54,28 @@ void CorrectThumbnail(ResultTexts* block) {
   CopyCut(image, block->image, sizeof block->image);
 }
 
-void BuildViewerLink(SearchEngine& engine, const SearchResult& result, ResultTexts* block) {
+std::string ViewerAddress(const SearchEngine& engine, const char* url, const char* description,
+                          const std::string& search) {
   // Page index: the viewer counts pages from 0, the file names from 1.
   // Without a '_' the url names no page and the viewer opens the first.
   int64_t pageIndex = 0;
-  if (const char* underscore = std::strrchr(block->url, '_'); underscore != nullptr) {
+  if (const char* underscore = std::strrchr(url, '_'); underscore != nullptr) {
     pageIndex = PageNumberAfter(underscore + 1) - 1;
   }
-  const char* equals = std::strrchr(block->description, '=');
-  const char* code = equals != nullptr ? equals + 1 : block->description;
+  const char* equals = std::strrchr(description, '=');
+  const char* code = equals != nullptr ? equals + 1 : description;
 
+  std::string address(engine.settings.strUrlPath);
+  address += "/Webproject.asp?bookcode=";
+  address += code;
+  address += "&amp;pageindex=";
+  address += std::to_string(pageIndex);
+  address += "&amp;SearchType=1&amp;search=";
+  address += search;
+  return address;
+}
+
+void BuildViewerLink(SearchEngine& engine, const SearchResult& result, ResultTexts* block) {
   if (engine.search.currentIsPhrase) CollectPhraseWords(engine, result);
   std::string search;
   for (const std::string& word : engine.search.matchedWords) {
@@ -72,15 +84,8 @@ void BuildViewerLink(SearchEngine& engine, const SearchResult& result, ResultTex
   }
   if (search.empty()) search = engine.nav.encodedQuery;
   EraseAll(&search, "%22");
-
-  std::string url(engine.settings.strUrlPath);
-  url += "/Webproject.asp?bookcode=";
-  url += code;
-  url += "&amp;pageindex=";
-  url += std::to_string(pageIndex);
-  url += "&amp;SearchType=1&amp;search=";
-  url += search;
-  CopyCut(url, block->url, sizeof block->url);
+  CopyCut(ViewerAddress(engine, block->url, block->description, search), block->url,
+          sizeof block->url);
 }
 
 void ApplyPdfHighlight(const SearchEngine& engine, ResultTexts* block) {

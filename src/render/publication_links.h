@@ -32,6 +32,11 @@ void CorrectThumbnail(ResultTexts* block);
 void BuildViewerLink(SearchEngine& engine, const SearchResult& result,
                      ResultTexts* block);
 
+// The document viewer address of BuildViewerLink for the publication page
+// `url` described by `description`, searching for `search` (used as given).
+std::string ViewerAddress(const SearchEngine& engine, const char* url, const char* description,
+                          const std::string& search);
+
 // PdfHighlight 1: a result link that names a PDF file (".pdf" in any letter
 // case) becomes the url followed by a PDF open-parameter search for the
 // working query: "#search=&quot;QUERY&quot;", the query without its double

@@ -10,6 +10,7 @@
 #include "output/html_text.h"
 #include "output/writers.h"
 #include "render/highlight.h"
+#include "render/publication_links.h"
 #include "search/contains_text.h"
 #include "search/wildcard_match.h"
 #include "text/lower_case.h"
@@ -58,29 +59,11 @@ bool ContainsPdf(const SearchEngine& engine, const std::string& link) {
 // read from the URL after its last '_' (up to ".pdf"), the publication code
 // from the description after its last '='.
 std::string ViewerLink(const SearchEngine& engine, const char* url, const char* description) {
-  const char* underscore = std::strrchr(url, '_');
-  // Without a '_' the URL names no page: the viewer opens the first one.
-  long long pageIndex = 0;
-  if (underscore != nullptr) {
-    std::string digits(underscore + 1);
-    std::size_t pdf = digits.find(".pdf");
-    if (pdf != std::string::npos) digits.resize(pdf);
-    pageIndex = std::strtoll(digits.c_str(), nullptr, 10) - 1;
-  }
-  const char* equals = std::strrchr(description, '=');
-  const char* bookcode = equals != nullptr ? equals + 1 : description;
   std::string search(engine.nav.encodedQuery);
   for (std::size_t at = search.find("%22"); at != std::string::npos; at = search.find("%22", at)) {
     search.erase(at, 3);
   }
-  std::string link(engine.settings.strUrlPath);
-  link += "/Webproject.asp?bookcode=";
-  link += bookcode;
-  link += "&amp;pageindex=";
-  link += std::to_string(pageIndex);
-  link += "&amp;SearchType=1&amp;search=";
-  link += search;
-  return link;
+  return ViewerAddress(engine, url, description, search);
 }
 
 // The address a recommendation links to. `url` may be cut at its fragment.
