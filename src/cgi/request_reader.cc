@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "field_copy.h"
+
 namespace kerv {
 namespace {
 
@@ -14,12 +16,6 @@ int32_t IntOr(FormData* form, const char* name, int32_t fallback,
   bool ok = ReadIntValue(form, name, &value) == kFormOk;
   if (found != nullptr) *found = ok;
   return ok ? value : fallback;
-}
-
-void CopyCut(char* dst, std::size_t size, const char* src) {
-  std::size_t n = strnlen(src, size - 1);
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
 }
 
 // Reads a multi-valued parameter and drops values below `low` (the reader
@@ -126,13 +122,13 @@ bool ReadMetaValues(FormData* form, const Settings& s, RequestParams* params) {
 void ReadRequestValues(FormData* form, const char* remote_addr,
                        RequestParams* params) {
   params->xml = IntOr(form, "kerv_xml", kAbsentValue);
-  CopyCut(params->remoteAddr, sizeof params->remoteAddr,
+  CopyField(params->remoteAddr, sizeof params->remoteAddr,
           remote_addr != nullptr ? remote_addr : "unknown");
 
   const char* query = LookUpValue(form, "kerv_query");
   if (query == nullptr) query = LookUpValue(form, "kerv%5Fquery");
   params->hasQuery = query != nullptr ? 1 : 0;
-  CopyCut(params->query, kMaxQueryLen + 1, query != nullptr ? query : "");
+  CopyField(params->query, kMaxQueryLen + 1, query != nullptr ? query : "");
 
   params->orgYear = IntOr(form, "ORGYEAR", 0);
   params->orgDay = IntOr(form, "ORGDAY", 0);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "field_copy.h"
 #include "config/settings_reader.h"
 #include "output/html_text.h"
 #include "output/output_buffers.h"
@@ -12,12 +13,6 @@
 
 namespace kerv {
 namespace {
-
-void CopyField(char* dst, std::size_t size, const char* src) {
-  std::size_t n = strnlen(src, size - 1);
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
-}
 
 // Messages go straight to the output under an HTML header, also for XML
 // requests: the XML switch is not decided yet.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "field_copy.h"
 #include "index/index_files.h"
 #include "log/search_log.h"
 #include "navigation/back_link.h"
@@ -30,13 +31,6 @@
 
 namespace kerv {
 namespace {
-
-// Copies at most size - 1 bytes and terminates.
-void CopyField(char* dst, std::size_t size, const char* src) {
-  std::size_t n = strnlen(src, size - 1);
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
-}
 
 void PrepareLinkTarget(SearchEngine& engine) {
   Settings& s = engine.settings;
