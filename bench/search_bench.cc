@@ -21,14 +21,14 @@
 #include <memory>
 #include <string>
 
-#include "config/prepare_engine.h"
 #include "engine.h"
 #include "index/dictionary.h"
 #include "index/index_files.h"
 #include "index/index_writer.h"
 #include "index/settings_writer.h"
-#include "output/engine_run.h"
 #include "output/search_clock.h"
+#include "run/engine_run.h"
+#include "run/prepare_engine.h"
 #include "search/search_release.h"
 #include "search/select_results.h"
 #include "search/term_lookup.h"
@@ -248,7 +248,7 @@ uint32_t Search(const std::string& dir, const char* query, int32_t andMode, doub
   HandOverRequest(e, p);
   e.output.clockStart = ReadClock();
   uint32_t matches = 0;
-  if (OpenIndexFiles(e)) {
+  if (OpenSearchData(e) == RunStatus::kContinue) {
     NormaliseQuery(e, e.request.query);
     if (TokeniseQuery(e) && PrepareTerms(e) && LookUpTerms(e) == SearchStatus::kOk &&
         SelectResults(e) == SearchStatus::kOk) {

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "index/dictionary_format.h"
-#include "index/index_errors.h"
+#include "output/error_report.h"
 #include "output/writers.h"
 
 namespace kerv {

@@ -7,13 +7,11 @@
 #include <cstring>
 
 #include "index/dictionary.h"
-#include "index/index_errors.h"
 #include "index/page_info.h"
 #include "index/page_text.h"
 #include "index/page_text_format.h"
+#include "output/error_report.h"
 #include "output/writers.h"
-#include "suggest/recommended_list.h"
-#include "text/stemmer.h"
 
 namespace kerv {
 namespace {
@@ -80,16 +78,18 @@ bool OpenWordMap(SearchEngine& engine) {
   return true;
 }
 
-bool OpenInOrder(SearchEngine& engine) {
-  IndexState& ix = engine.index;
-  const Settings& s = engine.settings;
-
-  ix.pageData = OpenDataFile(engine, kPageDataFile, "r");
-  if (ix.pageData == nullptr) {
+bool OpenPageDataInOrder(SearchEngine& engine) {
+  engine.index.pageData = OpenDataFile(engine, kPageDataFile, "r");
+  if (engine.index.pageData == nullptr) {
     ReportCannotOpen(engine, kPageDataFile);
     return false;
   }
-  if (s.Recommended == 1 && !LoadRecommendedList(engine)) return false;
+  return true;
+}
+
+bool OpenLookupFilesInOrder(SearchEngine& engine) {
+  IndexState& ix = engine.index;
+  const Settings& s = engine.settings;
   if (LoadPageInfo(engine) != 0) {
     ReportCannotOpen(engine, kPageInfoFile);
     return false;
@@ -102,17 +102,26 @@ bool OpenInOrder(SearchEngine& engine) {
   }
   ResetTextTokens(engine);
   ix.tokenBufferReady = true;
-  if (s.UseStemming == 1 && !CreateStemmer(engine)) return false;
   return true;
 }
 
 }  // namespace
 
-bool OpenIndexFiles(SearchEngine& engine) {
+bool OpenPageDataFile(SearchEngine& engine) {
   CloseIndexFiles(engine);
-  if (OpenInOrder(engine)) return true;
+  if (OpenPageDataInOrder(engine)) return true;
   CloseIndexFiles(engine);
   return false;
+}
+
+bool OpenLookupFiles(SearchEngine& engine) {
+  if (OpenLookupFilesInOrder(engine)) return true;
+  CloseIndexFiles(engine);
+  return false;
+}
+
+bool OpenIndexFiles(SearchEngine& engine) {
+  return OpenPageDataFile(engine) && OpenLookupFiles(engine);
 }
 
 int SeekIndexFile(SearchEngine& engine, std::FILE* file, uint64_t offset) {

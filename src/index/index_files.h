@@ -15,13 +15,23 @@ inline constexpr char kSeekErrorText[] =
     "Error seeking in file. This may be due to an incompatible CGI build for your operating "
     "system. Please contact Brindlex for help.";
 
-// Opens, in this order: the page data file (kept open for ReadPageData), the
-// recommended list when Recommended is 1, the page information
-// (LoadPageInfo), the page text file when DisplayContext or AllowExactPhrase
-// is 1 (with the placeholder test), the word map, the dictionary
-// (LoadDictionary), the page text token buffer, and the stemmer. Returns true
-// when the search can go on. On false the failure has been reported, every
-// index resource is released, and the request ends without a results page.
+// The index files open in a fixed order, and the run loads the recommended
+// list between the first and the rest (its failure report must come before
+// theirs): OpenPageDataFile, then OpenLookupFiles. Each returns true when the
+// search can go on; on false the failure has been reported, every index
+// resource is released, and the request ends without a results page.
+
+// Opens the page data file (kept open for ReadPageData), releasing whatever
+// an earlier opening left.
+bool OpenPageDataFile(SearchEngine& engine);
+
+// Opens, in this order: the page information (LoadPageInfo), the page text
+// file when DisplayContext or AllowExactPhrase is 1 (with the placeholder
+// test), the word map, the dictionary (LoadDictionary) and the page text
+// token buffer.
+bool OpenLookupFiles(SearchEngine& engine);
+
+// Both of the above, for a caller that needs no recommended list.
 bool OpenIndexFiles(SearchEngine& engine);
 
 // Positions an index file at `offset` from its start. Returns 0 on success;

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "index/index_errors.h"
+#include "output/error_report.h"
 #include "output/writers.h"
 
 namespace kerv {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "index/index_errors.h"
 #include "index/index_files.h"
+#include "output/error_report.h"
 
 namespace kerv {
 namespace {

@@ -1,7 +1,7 @@
 #include "output/page_frame.h"
 
-#include "config/settings_echo.h"
 #include "output/search_clock.h"
+#include "output/settings_echo.h"
 #include "output/writers.h"
 
 namespace kerv {

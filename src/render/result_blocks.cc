@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "index/index_errors.h"
 #include "index/page_data.h"
 #include "index/page_info.h"
 #include "navigation/categories.h"
 #include "navigation/lang_text.h"
 #include "navigation/page_links.h"
 #include "navigation/query_string.h"
+#include "output/error_report.h"
 #include "output/writers.h"
 #include "render/context.h"
 #include "render/highlight.h"

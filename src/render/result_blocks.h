@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine.h"
-#include "output/engine_run.h"
+#include "output/run_status.h"
 
 namespace kerv {
 

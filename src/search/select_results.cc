@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "index/index_errors.h"
 #include "index/page_info.h"
+#include "output/error_report.h"
 #include "search/final_score.h"
 #include "search/meta_criteria.h"
 #include "search/sort_results.h"

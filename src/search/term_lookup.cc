@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "index/index_errors.h"
-#include "index/index_files.h"
 #include "index/dictionary.h"
+#include "index/index_files.h"
 #include "index/word_map.h"
+#include "output/error_report.h"
 #include "search/contains_text.h"
 #include "search/matched_words.h"
 #include "search/phrase_check.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "index/index_errors.h"
 #include "index/page_data.h"
 #include "navigation/lang_text.h"
+#include "output/error_report.h"
 #include "output/html_text.h"
 #include "output/writers.h"
 #include "render/highlight.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "index/index_errors.h"
+#include "output/error_report.h"
 #include "output/writers.h"
 #include "suggest/list_lines.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "index/dictionary.h"
-#include "index/index_errors.h"
 #include "navigation/lang_text.h"
 #include "navigation/query_string.h"
+#include "output/error_report.h"
 #include "output/writers.h"
 #include "suggest/sound_alike.h"
 #include "suggest/spelling_list.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "index/index_errors.h"
+#include "output/error_report.h"
 #include "output/html_text.h"
 #include "text/stemmer.h"
 

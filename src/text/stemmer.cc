@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "index/index_errors.h"
+#include "output/error_report.h"
 
 namespace kerv {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "index/dictionary.h"
-#include "index/index_errors.h"
 #include "index_test_util.h"
+#include "output/error_report.h"
 
 namespace kerv {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "index/dictionary.h"
-#include "index/index_errors.h"
 #include "index/page_info.h"
 #include "index_test_util.h"
+#include "output/error_report.h"
 
 namespace kerv {
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "config/prepare_engine.h"
 #include "config/settings_reader.h"
 #include "engine.h"
 #include "output/output_buffers.h"
+#include "run/prepare_engine.h"
 #include "support/cgi_runner.h"
 
 namespace kerv::test {

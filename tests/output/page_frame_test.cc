@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "config/settings_echo.h"
 #include "output/search_clock.h"
+#include "output/settings_echo.h"
 #include "output_test_engine.h"
 
 namespace kerv {

@@ -21,6 +21,7 @@
 #include "index/index_files.h"
 #include "navigation/query_string.h"
 #include "output/output_buffers.h"
+#include "run/engine_run.h"
 #include "search/search_release.h"
 #include "search/term_lookup.h"
 #include "suggest/recommended_list.h"
@@ -74,10 +75,7 @@ class SearchSite {
     e->request.xml = xml ? 1 : 0;
     e->request.perPage = 10;
     if (xml && e->settings.XMLHighlight == 1) e->settings.Highlighting = 1;
-    ASSERT_TRUE(OpenIndexFiles(*e)) << Printed();
-    if (e->settings.UseStemming == 1 && e->query.stemmer == nullptr) {
-      ASSERT_TRUE(CreateStemmer(*e));
-    }
+    ASSERT_EQ(OpenSearchData(*e), RunStatus::kContinue) << Printed();
   }
 
   // Prepares and looks up `query` as the run does before the results.

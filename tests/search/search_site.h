@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "config/prepare_engine.h"
 #include "engine.h"
 #include "index/index_files.h"
-#include "output/engine_run.h"
 #include "output/search_clock.h"
+#include "run/engine_run.h"
+#include "run/prepare_engine.h"
 #include "search/search_release.h"
 #include "search/select_results.h"
 #include "search/skipped_words.h"
@@ -255,7 +255,7 @@ inline Outcome RunQuery(const std::string& dir, const Query& q) {
   e.output.clockStart = ReadClock();
   if (e.request.query[0] == '\0') e.search.browseByMeta = e.settings.UseMetaFields != 0 && q.hasQuery;
 
-  if (OpenIndexFiles(e)) {
+  if (OpenSearchData(e) == RunStatus::kContinue) {
     NormaliseQuery(e, e.request.query);
     EXPECT_TRUE(TokeniseQuery(e));
     EXPECT_TRUE(PrepareTerms(e));

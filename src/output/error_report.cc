@@ -1,4 +1,4 @@
-#include "index/index_errors.h"
+#include "output/error_report.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -1,5 +1,5 @@
-#ifndef KERV_CGI_REQUEST_DRIVER_H_
-#define KERV_CGI_REQUEST_DRIVER_H_
+#ifndef KERV_RUN_REQUEST_DRIVER_H_
+#define KERV_RUN_REQUEST_DRIVER_H_
 
 // The request driver: one CGI request from the decoded form to the finished
 // response.
@@ -22,4 +22,4 @@ int RunRequest(SearchEngine& engine, RequestParams& params,
 
 }  // namespace kerv
 
-#endif  // KERV_CGI_REQUEST_DRIVER_H_
+#endif  // KERV_RUN_REQUEST_DRIVER_H_

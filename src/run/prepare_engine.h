@@ -1,5 +1,5 @@
-#ifndef KERV_CONFIG_PREPARE_ENGINE_H_
-#define KERV_CONFIG_PREPARE_ENGINE_H_
+#ifndef KERV_RUN_PREPARE_ENGINE_H_
+#define KERV_RUN_PREPARE_ENGINE_H_
 
 // Preparing the engine for a request: directories, output buffers, the
 // settings file and the form frame.
@@ -22,4 +22,4 @@ void ReleaseEngine(SearchEngine& engine);
 
 }  // namespace kerv
 
-#endif  // KERV_CONFIG_PREPARE_ENGINE_H_
+#endif  // KERV_RUN_PREPARE_ENGINE_H_

@@ -1,11 +1,11 @@
-#include "cgi/request_driver.h"
+#include "run/request_driver.h"
 
 #include "cgi/program_paths.h"
 #include "cgi/request_reader.h"
-#include "config/prepare_engine.h"
-#include "output/engine_run.h"
 #include "output/page_frame.h"
 #include "output/writers.h"
+#include "run/engine_run.h"
+#include "run/prepare_engine.h"
 
 namespace kerv {
 namespace {

@@ -1,8 +1,10 @@
-#ifndef KERV_INDEX_INDEX_ERRORS_H_
-#define KERV_INDEX_INDEX_ERRORS_H_
+#ifndef KERV_OUTPUT_ERROR_REPORT_H_
+#define KERV_OUTPUT_ERROR_REPORT_H_
 
-// Error reports of the index store. They go straight to the output, never
-// into the template buffers, so in HTML mode they stand before the page.
+// Error reports of the run's steps (index files, query, search, suggestions).
+// They go straight to the output, never into the template buffers, so in
+// HTML mode they stand before the page; in XML mode they are wrapped in the
+// error element.
 
 #include "engine.h"
 
@@ -26,4 +28,4 @@ void ReportCannotOpen(SearchEngine& engine, const char* name);
 
 }  // namespace kerv
 
-#endif  // KERV_INDEX_INDEX_ERRORS_H_
+#endif  // KERV_OUTPUT_ERROR_REPORT_H_

@@ -1,5 +1,5 @@
-#ifndef KERV_OUTPUT_ENGINE_RUN_H_
-#define KERV_OUTPUT_ENGINE_RUN_H_
+#ifndef KERV_RUN_ENGINE_RUN_H_
+#define KERV_RUN_ENGINE_RUN_H_
 
 // The engine run: one search request from the CGI header to the last byte of
 // the page. The steps, in order:
@@ -22,23 +22,9 @@
 
 #include "cgi/request_params.h"
 #include "engine.h"
+#include "output/run_status.h"
 
 namespace kerv {
-
-// How the run goes on after a step.
-enum class RunStatus {
-  // Go on with the next step.
-  kContinue,
-  // End the run, but still run the template step: the HTML page shows the
-  // form and whatever was written so far; an XML document is closed. Used by
-  // the early ends and by most index and search errors (their report has
-  // already been printed).
-  kEndAfterTemplate,
-  // End the run at once, without the template step: the response is the
-  // CGI header and what was printed so far (for errors after which no page
-  // can be assembled).
-  kEndNow,
-};
 
 // Runs the engine for one request. `params` is borrowed for the duration of
 // the call; the engine copies its values and keeps pointers to `cats` and
@@ -53,6 +39,13 @@ void RunEngine(SearchEngine& engine, const RequestParams& params);
 // write anything.
 void HandOverRequest(SearchEngine& engine, const RequestParams& params);
 
+// The search's data, in the order its failure reports must appear: the page
+// data file, the recommended list (when Recommended is 1), the other index
+// files, and the stemmer (when UseStemming is 1). Returns kEndNow after
+// reporting a failure, with the index files released; else kContinue.
+// Exposed for tests and benchmarks that run the search steps on their own.
+RunStatus OpenSearchData(SearchEngine& engine);
+
 }  // namespace kerv
 
-#endif  // KERV_OUTPUT_ENGINE_RUN_H_
+#endif  // KERV_RUN_ENGINE_RUN_H_

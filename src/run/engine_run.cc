@@ -1,4 +1,4 @@
-#include "output/engine_run.h"
+#include "run/engine_run.h"
 
 #include <cstring>
 
@@ -28,6 +28,7 @@
 #include "text/case_table.h"
 #include "text/query_normalise.h"
 #include "text/query_terms.h"
+#include "text/stemmer.h"
 
 namespace kerv {
 namespace {
@@ -86,7 +87,7 @@ RunStatus CheckCaseData(SearchEngine& engine) {
 // Step 10: the search and its result pages, each step owned by its
 // subsystem.
 RunStatus RunSearch(SearchEngine& engine) {
-  if (!OpenIndexFiles(engine)) return RunStatus::kEndNow;
+  if (RunStatus s = OpenSearchData(engine); s != RunStatus::kContinue) return s;
   NormaliseQuery(engine, engine.request.query);
   if (!TokeniseQuery(engine)) return RunStatus::kEndNow;
   WriteHeading(engine);
@@ -152,6 +153,21 @@ RunStatus RunSteps(SearchEngine& engine) {
 }
 
 }  // namespace
+
+RunStatus OpenSearchData(SearchEngine& engine) {
+  const Settings& s = engine.settings;
+  if (!OpenPageDataFile(engine)) return RunStatus::kEndNow;
+  if (s.Recommended == 1 && !LoadRecommendedList(engine)) {
+    CloseIndexFiles(engine);
+    return RunStatus::kEndNow;
+  }
+  if (!OpenLookupFiles(engine)) return RunStatus::kEndNow;
+  if (s.UseStemming == 1 && !CreateStemmer(engine)) {
+    CloseIndexFiles(engine);
+    return RunStatus::kEndNow;
+  }
+  return RunStatus::kContinue;
+}
 
 void HandOverRequest(SearchEngine& engine, const RequestParams& params) {
   RequestValues& r = engine.request;

@@ -1,14 +1,14 @@
-#include "config/prepare_engine.h"
+#include "run/prepare_engine.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "field_copy.h"
 #include "config/settings_reader.h"
+#include "field_copy.h"
 #include "output/html_text.h"
 #include "output/output_buffers.h"
-#include "output/search_form.h"
 #include "output/page_frame.h"
+#include "output/search_form.h"
 #include "output/writers.h"
 
 namespace kerv {

@@ -1,4 +1,4 @@
-#include "config/settings_echo.h"
+#include "output/settings_echo.h"
 
 #include "output/writers.h"
 

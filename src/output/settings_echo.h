@@ -1,5 +1,5 @@
-#ifndef KERV_CONFIG_SETTINGS_ECHO_H_
-#define KERV_CONFIG_SETTINGS_ECHO_H_
+#ifndef KERV_OUTPUT_SETTINGS_ECHO_H_
+#define KERV_OUTPUT_SETTINGS_ECHO_H_
 
 // The settings echo of the XML channel: what a master node tells the nodes
 // that merge its results about how it searches.
@@ -15,4 +15,4 @@ void WriteSettingsEcho(SearchEngine& engine);
 
 }  // namespace kerv
 
-#endif  // KERV_CONFIG_SETTINGS_ECHO_H_
+#endif  // KERV_OUTPUT_SETTINGS_ECHO_H_

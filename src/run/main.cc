@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cgi/request_driver.h"
+#include "run/request_driver.h"
 
 namespace {
 
