@@ -37,7 +37,6 @@ inline constexpr std::size_t kLinkTargetAttrSize = 2048 + 16;
 // Output.
 inline constexpr std::size_t kScratchSize = 10241;     // formatted piece + NUL
 inline constexpr std::size_t kMaxPieceLen = 10240;
-inline constexpr int kNumSections = 18;
 inline constexpr std::size_t kSectionStartCapacity = 100;
 inline constexpr std::size_t kMainBytesPerResult = 7261;
 inline constexpr std::size_t kTemplateLineSize = 1024;

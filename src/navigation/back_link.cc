@@ -6,12 +6,11 @@
 
 #include "navigation/lang_text.h"
 #include "navigation/query_string.h"
+#include "navigation/search_link.h"
 #include "output/writers.h"
 
 namespace kerv {
 namespace {
-
-constexpr int kBackSection = 17;
 
 // Month numbers as the publication filters count them, from 0.
 constexpr const char* kMonthLabels[12] = {
@@ -60,35 +59,32 @@ void AppendWord(char* out, std::size_t size, std::size_t* len, const char* text)
 void WriteBackLink(SearchEngine& engine) {
   const char* meta = MetaParams(engine);
   if (std::strstr(meta, "PDF_TYPE=") == nullptr) return;
-  AppendSection(engine, kBackSection, "<div class=\"back\">\n");
+  AppendSection(engine, Section::kBack, "<div class=\"back\">\n");
   const RequestValues& r = engine.request;
   if (std::strstr(meta, "PDF_TYPE=Single") != nullptr &&
       !engine.nav.backLinkShown) {
     // The single-page filter and its dates are replaced by PDF_TYPE=Full
     // and the dates the user came from.
-    char dates[3 * 32] = {};
-    std::size_t used = 0;
-    const struct {
-      const char* name;
-      int32_t value;
-    } parts[3] = {{"MONTH", r.orgMonth}, {"DAY", r.orgDay}, {"YEAR", r.orgYear}};
-    for (const auto& part : parts) {
-      if (part.value == 0) continue;
-      int n = std::snprintf(dates + used, sizeof(dates) - used, "&amp;%s=%d",
-                            part.name, part.value);
-      if (n > 0) used += static_cast<std::size_t>(n);
+    SearchLink link;
+    StartSearchLink(engine, &link, engine.nav.encodedQuery);
+    AddParam(&link, LinkParam::kPerPage, r.perPage);
+    AddSelectedCategories(engine, &link);
+    AddParam(&link, LinkParam::kAndMode, r.andMode);
+    AddParam(&link, LinkParam::kSortOrder, r.sortOrder);
+    AddParam(&link, LinkParam::kXml, r.xml);
+    AddNamedParam(&link, "PDF_TYPE", "Full");
+    if (r.orgMonth != 0) AddNamedParam(&link, "MONTH", r.orgMonth);
+    if (r.orgDay != 0) AddNamedParam(&link, "DAY", r.orgDay);
+    if (r.orgYear != 0) AddNamedParam(&link, "YEAR", r.orgYear);
+    AddParam(&link, LinkParam::kUseEmbeddedWordMap, r.useEmbeddedWordMap);
+    if (const char* url = SearchLinkUrl(link)) {
+      AppendSection(engine, Section::kBack, "<a href=\"%s\"><p>%s</p></a>\n", url,
+                    LangText(engine, STR_BACK_LINK));
     }
-    AppendSection(engine, kBackSection,
-                  "<a href=\"%s%skerv_query=%s&amp;kerv_per_page=%d%s"
-                  "&amp;kerv_and=%d&amp;kerv_sort=%d&amp;kerv_xml=%d"
-                  "&amp;PDF_TYPE=Full%s&amp;UseEmbeddedWordMap=%d\"><p>%s</p></a>\n",
-                  LinkBase(engine), QuerySeparator(engine),
-                  engine.nav.encodedQuery, r.perPage, CatParams(engine),
-                  r.andMode, r.sortOrder, r.xml, dates, r.useEmbeddedWordMap,
-                  LangText(engine, STR_BACK_LINK));
+    FreeSearchLink(&link);
     engine.nav.backLinkShown = true;
   }
-  AppendSection(engine, kBackSection, "</div> \n");
+  AppendSection(engine, Section::kBack, "</div> \n");
 }
 
 void FilterSummary(const SearchEngine& engine, char* out, std::size_t out_size) {

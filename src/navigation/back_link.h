@@ -13,7 +13,7 @@
 namespace kerv {
 
 // HTML mode, right before the summary. Writes nothing unless metaParams
-// holds "PDF_TYPE="; then section 17 gets the back division, with the link
+// holds "PDF_TYPE="; then Section::kBack gets the back division, with the link
 // back to full-issue results when the results are limited to single pages
 // (written at most once per run).
 void WriteBackLink(SearchEngine& engine);

@@ -4,13 +4,11 @@
 
 #include "navigation/categories.h"
 #include "navigation/lang_text.h"
-#include "navigation/query_string.h"
+#include "navigation/search_link.h"
 #include "output/writers.h"
 
 namespace kerv {
 namespace {
-
-constexpr int kCatSummarySection = 16;
 
 void WriteEntries(SearchEngine& engine) {
   Settings& s = engine.settings;
@@ -29,7 +27,7 @@ void WriteEntries(SearchEngine& engine) {
         return;
       }
     }
-    AppendSection(engine, kCatSummarySection,
+    AppendSection(engine, Section::kCatSummary,
                   "<div class=\"cat_summary\"><br />%s<ul>",
                   LangText(engine, STR_CAT_SUMMARY));
   }
@@ -44,17 +42,23 @@ void WriteEntries(SearchEngine& engine) {
       Print(engine, "<kerv-categoryCount>%u</kerv-categoryCount>\n", count);
       Print(engine, "</kerv-categorySummary>\n");
     } else {
-      AppendSection(engine, kCatSummarySection,
-                    "<li><a href=\"%s%skerv_query=%s%s&amp;kerv_cat=%d"
-                    "&amp;kerv_per_page=%d&amp;kerv_xml=%d&amp;kerv_and=%d"
-                    "&amp;kerv_sort=%d&amp;UseEmbeddedWordMap=%d\">%s</a>",
-                    LinkBase(engine), QuerySeparator(engine),
-                    engine.nav.encodedQuery, MetaParams(engine), c, r.perPage,
-                    r.xml, r.andMode, r.sortOrder, r.useEmbeddedWordMap, name);
-      AppendSection(engine, kCatSummarySection, " (%u)</li>", count);
+      SearchLink link;
+      StartSearchLink(engine, &link, engine.nav.encodedQuery);
+      AddMetaParams(engine, &link);
+      AddParam(&link, LinkParam::kCategory, c);
+      AddParam(&link, LinkParam::kPerPage, r.perPage);
+      AddParam(&link, LinkParam::kXml, r.xml);
+      AddParam(&link, LinkParam::kAndMode, r.andMode);
+      AddParam(&link, LinkParam::kSortOrder, r.sortOrder);
+      AddParam(&link, LinkParam::kUseEmbeddedWordMap, r.useEmbeddedWordMap);
+      if (const char* url = SearchLinkUrl(link)) {
+        AppendSection(engine, Section::kCatSummary, "<li><a href=\"%s\">%s</a>", url, name);
+      }
+      FreeSearchLink(&link);
+      AppendSection(engine, Section::kCatSummary, " (%u)</li>", count);
     }
   }
-  if (html) AppendSection(engine, kCatSummarySection, "</ul></div>");
+  if (html) AppendSection(engine, Section::kCatSummary, "</ul></div>");
 }
 
 }  // namespace

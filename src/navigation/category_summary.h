@@ -13,7 +13,7 @@ namespace kerv {
 // HTML summary is left out (and DisplayCatSummary switched off for the run);
 // XML leaves out just that category. Categories with no match are never
 // listed. With kerv_xml exactly 1 the entries are kerv-categorySummary
-// elements; otherwise they go into section 16.
+// elements; otherwise they go into Section::kCatSummary.
 void WriteCategorySummary(SearchEngine& engine);
 
 }  // namespace kerv

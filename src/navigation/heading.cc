@@ -2,13 +2,10 @@
 
 #include "navigation/categories.h"
 #include "navigation/lang_text.h"
-#include "navigation/query_string.h"
 #include "output/writers.h"
 
 namespace kerv {
 namespace {
-
-constexpr int kHeadingSection = 8;
 
 void WriteXmlHeading(SearchEngine& engine) {
   Print(engine, "<kerv-searchquery>%s</kerv-searchquery>\n",
@@ -23,20 +20,19 @@ void WriteXmlHeading(SearchEngine& engine) {
     const char* name = CategoryName(engine, r.cats[i]);
     if (name == nullptr) continue;
     Print(engine, "<kerv-searchcategory>%s</kerv-searchcategory>\n", name);
-    AddCatParam(engine, r.cats[i]);
   }
 }
 
 void WriteHtmlHeading(SearchEngine& engine) {
-  AppendSection(engine, kHeadingSection, "<div class=\"searchheading\">");
-  AppendSection(engine, kHeadingSection, "%s %s",
+  AppendSection(engine, Section::kHeading, "<div class=\"searchheading\">");
+  AppendSection(engine, Section::kHeading, "%s %s",
                 LangText(engine, STR_RESULTS_FOR), engine.output.displayQuery);
   if (CategoriesOn(engine)) {
     if (AllCategoriesSelected(engine)) {
-      AppendSection(engine, kHeadingSection, " %s",
+      AppendSection(engine, Section::kHeading, " %s",
                     LangText(engine, STR_RESULTS_IN_ALL_CATEGORIES));
     } else {
-      AppendSection(engine, kHeadingSection, " %s ",
+      AppendSection(engine, Section::kHeading, " %s ",
                     LangText(engine, STR_RESULTS_IN_CATEGORY));
       const RequestValues& r = engine.request;
       int named = 0;
@@ -45,21 +41,19 @@ void WriteHtmlHeading(SearchEngine& engine) {
         if (name == nullptr) continue;
         // The comma goes between names actually written, so a skipped
         // entry never leaves a stray separator.
-        if (named > 0) AppendSection(engine, kHeadingSection, ", ");
-        AppendSection(engine, kHeadingSection, "\"%s\"", name);
-        AddCatParam(engine, r.cats[i]);
+        if (named > 0) AppendSection(engine, Section::kHeading, ", ");
+        AppendSection(engine, Section::kHeading, "\"%s\"", name);
         ++named;
       }
     }
   }
-  AppendSection(engine, kHeadingSection, "<br /><br /></div>\n");
+  AppendSection(engine, Section::kHeading, "<br /><br /></div>\n");
   AppendResults(engine, "<div class=\"results\">\n");
 }
 
 }  // namespace
 
 void WriteHeading(SearchEngine& engine) {
-  ClearCatParams(engine);
   if (XmlMode(engine)) {
     WriteXmlHeading(engine);
   } else {

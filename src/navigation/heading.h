@@ -10,10 +10,10 @@ namespace kerv {
 // Called once the query has been split into terms, before the search.
 // XML mode prints the kerv-searchquery element and, with categories on, one
 // kerv-searchcategory element per selected category ("All" for all of them).
-// HTML mode writes the heading division into section 8 and opens the
-// results area in the results buffer. Either way catParams is rebuilt with
-// one piece per category named. Selection entries that are not category
-// numbers are skipped: they are neither named nor linked.
+// HTML mode writes the heading division into Section::kHeading and opens the
+// results area in the results buffer. Selection entries that are not
+// category numbers are skipped, as the links skip them (see
+// AddSelectedCategories): the heading names what the links carry.
 void WriteHeading(SearchEngine& engine);
 
 }  // namespace kerv

@@ -12,15 +12,12 @@
 namespace kerv {
 
 struct NavigationState {
-  // The working query, URL-encoded ("kerv_query=" + encodedQuery).
+  // The working query, URL-encoded: the query of every navigation link.
   char encodedQuery[kEncodedQuerySize] = {};
   // One "&amp;name=value" piece per meta field with a value; follows the
   // query in every link that carries it. Empty (possibly without storage)
   // until BuildMetaParams has run.
   TextBuffer metaParams;
-  // One "&amp;kerv_cat%5B%5D=c" piece per category the heading names;
-  // empty when all categories are searched.
-  TextBuffer catParams;
   // Set once the back link has been written in this run.
   bool backLinkShown = false;
 

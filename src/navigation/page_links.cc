@@ -5,27 +5,43 @@
 
 #include "navigation/categories.h"
 #include "navigation/lang_text.h"
-#include "navigation/query_string.h"
+#include "navigation/search_link.h"
 #include "output/writers.h"
 
 namespace kerv {
 namespace {
 
-constexpr int kPagesCountSection = 11;
-constexpr int kSortingSection = 12;
-constexpr int kPageNumbersSection = 15;
-
 // One link of the page row to page `target`, showing `text`.
 void WritePageLink(SearchEngine& engine, int32_t target, const char* text) {
   const RequestValues& r = engine.request;
-  AppendSection(engine, kPageNumbersSection,
-                "<a href=\"%s%skerv_query=%s%s&amp;kerv_page=%d"
-                "&amp;kerv_per_page=%d%s&amp;kerv_and=%d&amp;kerv_sort=%d"
-                "&amp;kerv_xml=%d&amp;UseEmbeddedWordMap=%d\">%s</a> ",
-                LinkBase(engine), QuerySeparator(engine),
-                engine.nav.encodedQuery, MetaParams(engine), target, r.perPage,
-                CatParams(engine), r.andMode, r.sortOrder, r.xml,
-                r.useEmbeddedWordMap, text);
+  SearchLink link;
+  StartSearchLink(engine, &link, engine.nav.encodedQuery);
+  AddMetaParams(engine, &link);
+  AddParam(&link, LinkParam::kPage, target);
+  AddParam(&link, LinkParam::kPerPage, r.perPage);
+  AddSelectedCategories(engine, &link);
+  AddParam(&link, LinkParam::kAndMode, r.andMode);
+  AddParam(&link, LinkParam::kSortOrder, r.sortOrder);
+  AddParam(&link, LinkParam::kXml, r.xml);
+  AddParam(&link, LinkParam::kUseEmbeddedWordMap, r.useEmbeddedWordMap);
+  if (const char* url = SearchLinkUrl(link)) {
+    AppendSection(engine, Section::kPageNumbers, "<a href=\"%s\">%s</a> ", url, text);
+  }
+  FreeSearchLink(&link);
+}
+
+// The sort toggle's link: this page again in `sortOrder`.
+void StartSortLink(SearchEngine& engine, SearchLink* link, int32_t sortOrder) {
+  const RequestValues& r = engine.request;
+  StartSearchLink(engine, link, engine.nav.encodedQuery);
+  AddMetaParams(engine, link);
+  AddParam(link, LinkParam::kPage, r.page);
+  AddParam(link, LinkParam::kPerPage, r.perPage);
+  AddSelectedCategories(engine, link);
+  AddParam(link, LinkParam::kAndMode, r.andMode);
+  AddParam(link, LinkParam::kXml, r.xml);
+  AddParam(link, LinkParam::kSortOrder, sortOrder);
+  AddParam(link, LinkParam::kUseEmbeddedWordMap, r.useEmbeddedWordMap);
 }
 
 }  // namespace
@@ -58,7 +74,7 @@ void ComputeResultPages(SearchEngine& engine) {
 
 void WritePagesCount(SearchEngine& engine) {
   if (XmlMode(engine) || engine.nav.numResultPages <= 1) return;
-  AppendSection(engine, kPagesCountSection,
+  AppendSection(engine, Section::kPagesCount,
                 "<div class=\"result_pagescount\"><br />%ld %s</div>\n",
                 static_cast<long>(engine.nav.numResultPages),
                 LangText(engine, STR_PAGES_OF_RESULTS));
@@ -69,37 +85,31 @@ void WriteSortLinks(SearchEngine& engine) {
       engine.settings.UseDateTime != 1) {
     return;
   }
-  const RequestValues& r = engine.request;
-  AppendSection(engine, kSortingSection, "<div class=\"sorting\">");
-  if (r.sortOrder == 1) {
-    AppendSection(engine, kSortingSection,
-                  "<a href=\"%s%skerv_query=%s%s&amp;kerv_page=%d"
-                  "&amp;kerv_per_page=%d%s&amp;kerv_and=%d&amp;kerv_xml=%d"
-                  "&amp;kerv_sort=0&amp;UseEmbeddedWordMap=%d\">%s</a> / <b>%s</b>",
-                  LinkBase(engine), QuerySeparator(engine),
-                  engine.nav.encodedQuery, MetaParams(engine), r.page,
-                  r.perPage, CatParams(engine), r.andMode, r.xml,
-                  r.useEmbeddedWordMap, LangText(engine, STR_SORTBY_RELEVANCE),
-                  LangText(engine, STR_SORTEDBY_DATE));
+  AppendSection(engine, Section::kSorting, "<div class=\"sorting\">");
+  SearchLink link;
+  if (engine.request.sortOrder == 1) {
+    StartSortLink(engine, &link, 0);
+    if (const char* url = SearchLinkUrl(link)) {
+      AppendSection(engine, Section::kSorting, "<a href=\"%s\">%s</a> / <b>%s</b>", url,
+                    LangText(engine, STR_SORTBY_RELEVANCE), LangText(engine, STR_SORTEDBY_DATE));
+    }
   } else {
-    AppendSection(engine, kSortingSection,
-                  "<b>%s</b> / <a href=\"%s%skerv_query=%s%s&amp;kerv_page=%d"
-                  "&amp;kerv_per_page=%d%s&amp;kerv_and=%d&amp;kerv_xml=%d"
-                  "&amp;kerv_sort=1&amp;UseEmbeddedWordMap=%d\">%s</a>",
-                  LangText(engine, STR_SORTEDBY_RELEVANCE), LinkBase(engine),
-                  QuerySeparator(engine), engine.nav.encodedQuery,
-                  MetaParams(engine), r.page, r.perPage, CatParams(engine),
-                  r.andMode, r.xml, r.useEmbeddedWordMap,
-                  LangText(engine, STR_SORTBY_DATE));
+    StartSortLink(engine, &link, 1);
+    if (const char* url = SearchLinkUrl(link)) {
+      AppendSection(engine, Section::kSorting, "<b>%s</b> / <a href=\"%s\">%s</a>",
+                    LangText(engine, STR_SORTEDBY_RELEVANCE), url,
+                    LangText(engine, STR_SORTBY_DATE));
+    }
   }
-  AppendSection(engine, kSortingSection, "</div>\n");
+  FreeSearchLink(&link);
+  AppendSection(engine, Section::kSorting, "</div>\n");
 }
 
 void WritePageLinks(SearchEngine& engine) {
   const NavigationState& nav = engine.nav;
   if (XmlMode(engine) || nav.numResultPages <= 1) return;
   const int32_t page = engine.request.page;
-  AppendSection(engine, kPageNumbersSection, "<div class=\"result_pages\">%s ",
+  AppendSection(engine, Section::kPageNumbers, "<div class=\"result_pages\">%s ",
                 LangText(engine, STR_RESULT_PAGES));
   if (page > 1) {
     char text[kMaxPieceLen / 2];
@@ -109,7 +119,7 @@ void WritePageLinks(SearchEngine& engine) {
   }
   for (int32_t n = nav.pageWindowFirst; n <= nav.pageWindowLast; ++n) {
     if (n == page) {
-      AppendSection(engine, kPageNumbersSection, "%d ", n);
+      AppendSection(engine, Section::kPageNumbers, "%d ", n);
     } else {
       char number[16];
       std::snprintf(number, sizeof(number), "%d", n);
@@ -125,7 +135,7 @@ void WritePageLinks(SearchEngine& engine) {
                   LangText(engine, STR_RESULT_PAGES_NEXT));
     WritePageLink(engine, page + 1, text);
   }
-  AppendSection(engine, kPageNumbersSection, "</div>");
+  AppendSection(engine, Section::kPageNumbers, "</div>");
 }
 
 }  // namespace kerv

@@ -27,14 +27,14 @@ ResultWindow ResultWindowOf(int32_t page, int32_t perPage);
 // 1,000 results. A perPage below 1 gives no pages.
 void ComputeResultPages(SearchEngine& engine);
 
-// Section 11: "<n> pages of results", when there is more than one page.
+// Section::kPagesCount: "<n> pages of results", when there is more than one page.
 void WritePagesCount(SearchEngine& engine);
 
-// Section 12: the toggle between relevance and date order, when dates are
+// Section::kSorting: the toggle between relevance and date order, when dates are
 // in use (UseDateTime 1) and more than one page matched. Keeps the page.
 void WriteSortLinks(SearchEngine& engine);
 
-// Section 15: previous link, the window of page numbers (the current one as
+// Section::kPageNumbers: previous link, the window of page numbers (the current one as
 // plain text) and next link, when there is more than one page. Called after
 // the last result block of the page.
 void WritePageLinks(SearchEngine& engine);

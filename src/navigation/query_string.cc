@@ -121,21 +121,8 @@ bool BuildMetaParams(SearchEngine& engine) {
   return ok;
 }
 
-void ClearCatParams(SearchEngine& engine) { EmptyText(&engine.nav.catParams); }
-
-void AddCatParam(SearchEngine& engine, int32_t c) {
-  if (engine.nav.catParams.data == nullptr) EmptyText(&engine.nav.catParams);
-  char piece[48];
-  std::snprintf(piece, sizeof(piece), "&amp;kerv_cat%%5B%%5D=%d", c);
-  AppendText(&engine.nav.catParams, piece);
-}
-
 const char* MetaParams(const SearchEngine& engine) {
   return TextOf(engine.nav.metaParams);
-}
-
-const char* CatParams(const SearchEngine& engine) {
-  return TextOf(engine.nav.catParams);
 }
 
 const char* LinkBase(const SearchEngine& engine) {
@@ -148,7 +135,6 @@ const char* QuerySeparator(const SearchEngine& engine) {
 
 void ReleaseNavigation(SearchEngine& engine) {
   FreeTextBuffer(&engine.nav.metaParams);
-  FreeTextBuffer(&engine.nav.catParams);
   engine.nav.backLinkShown = false;
 }
 

@@ -1,12 +1,9 @@
 #ifndef KERV_NAVIGATION_QUERY_STRING_H_
 #define KERV_NAVIGATION_QUERY_STRING_H_
 
-// The pieces of the navigation links: the encoded query, the meta-field
-// parameters and the category parameters. Every link is written inside an
-// HTML attribute, so parameters are separated by "&amp;".
-//
-// Link = LinkBackURL + query separator + "kerv_query=" + encodedQuery
-//        [+ metaParams] + the link's own parameters [+ catParams] ...
+// The pieces the navigation links are made of (see search_link.h): the
+// URL-encoded query and the meta-field parameters. Every link is written
+// inside an HTML attribute, so parameters are separated by "&amp;".
 
 #include <cstddef>
 
@@ -34,14 +31,8 @@ void BuildEncodedQuery(SearchEngine& engine, const char* workingQuery);
 // when memory ran out (the text then holds the pieces that fitted).
 bool BuildMetaParams(SearchEngine& engine);
 
-// Empties catParams (start of the heading step) and appends the piece of
-// category `c`.
-void ClearCatParams(SearchEngine& engine);
-void AddCatParam(SearchEngine& engine, int32_t c);
-
-// The pieces as texts, "" when empty.
+// The meta-field parameters as a text, "" when empty.
 const char* MetaParams(const SearchEngine& engine);
-const char* CatParams(const SearchEngine& engine);
 
 // The link base and the separator that follows it.
 const char* LinkBase(const SearchEngine& engine);

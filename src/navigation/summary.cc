@@ -3,14 +3,11 @@
 #include "navigation/back_link.h"
 #include "navigation/categories.h"
 #include "navigation/lang_text.h"
-#include "navigation/query_string.h"
+#include "navigation/search_link.h"
 #include "output/writers.h"
 
 namespace kerv {
 namespace {
-
-constexpr int kSummarySection = 9;
-constexpr int kSuggestionSection = 10;
 
 int32_t TermCount(const SearchEngine& engine) {
   return engine.query.qt.termCount;
@@ -35,17 +32,17 @@ void WriteOpenSearchTotals(SearchEngine& engine) {
 
 void WriteCountPhrase(SearchEngine& engine, uint32_t count, const char* label) {
   if (count == 0) {
-    AppendSection(engine, kSummarySection, "%s %s ",
+    AppendSection(engine, Section::kSummary, "%s %s ",
                   LangText(engine, STR_NO_RESULTS), label);
   } else if (count == 1) {
-    AppendSection(engine, kSummarySection, "%d %s %s ", 1,
+    AppendSection(engine, Section::kSummary, "%d %s %s ", 1,
                   LangText(engine, STR_RESULT), label);
   } else {
     if (engine.search.searchCutShort) {
-      AppendSection(engine, kSummarySection, "%s ",
+      AppendSection(engine, Section::kSummary, "%s ",
                     LangText(engine, STR_MORETHAN));
     }
-    AppendSection(engine, kSummarySection, "%u %s %s ", count,
+    AppendSection(engine, Section::kSummary, "%u %s %s ", count,
                   LangText(engine, STR_RESULTS), label);
   }
 }
@@ -54,19 +51,19 @@ void WriteSummary(SearchEngine& engine) {
   const SearchState& s = engine.search;
   const int32_t terms = TermCount(engine);
   const int32_t andMode = engine.request.andMode;
-  AppendSection(engine, kSummarySection, "<div class=\"summary\">\n");
+  AppendSection(engine, Section::kSummary, "<div class=\"summary\">\n");
   if (s.searchCutShort) {
-    AppendSection(engine, kSummarySection, "%s<br /><br />",
+    AppendSection(engine, Section::kSummary, "%s<br /><br />",
                   LangText(engine, STR_PHRASE_CONTAINS_COMMON_WORDS));
   }
   if (s.totalMatches == 0) {
     if (engine.request.useEmbeddedWordMap == 0) {
-      AppendSection(engine, kSummarySection, "%s",
+      AppendSection(engine, Section::kSummary, "%s",
                     LangText(engine, STR_SUMMARY_NO_RESULTS_FOUND));
     } else {
       char filters[kFilterSummarySize];
       FilterSummary(engine, filters, sizeof(filters));
-      AppendSection(engine, kSummarySection, "%s  %s",
+      AppendSection(engine, Section::kSummary, "%s  %s",
                     LangText(engine, STR_SUMMARY_NO_RESULTS_FOUND), filters);
     }
   } else if (terms <= 1) {
@@ -87,33 +84,43 @@ void WriteSummary(SearchEngine& engine) {
     WriteCountPhrase(engine, s.totalMatches,
                      LangText(engine, STR_SUMMARY_FOUND));
   }
-  AppendSection(engine, kSummarySection, "<br />\n</div>\n");
+  AppendSection(engine, Section::kSummary, "<br />\n</div>\n");
 }
 
 void WriteSearchSuggestions(SearchEngine& engine) {
   if (engine.search.totalMatches >= 3) return;
   const RequestValues& r = engine.request;
+  SearchLink link;
+  const char* label = nullptr;
   if (r.andMode == 1 && TermCount(engine) > 1) {
-    AppendSection(
-        engine, kSuggestionSection,
-        "<div class=\"suggestion\"><br />%s <a href=\"%s%skerv_query=%s%s"
-        "&amp;kerv_per_page=%d%s&amp;kerv_xml=%d&amp;kerv_and=0"
-        "&amp;kerv_sort=%d&amp;UseEmbeddedWordMap=%d\">%s</a>.</div>",
-        LangText(engine, STR_POSSIBLY_GET_MORE_RESULTS), LinkBase(engine),
-        QuerySeparator(engine), engine.nav.encodedQuery, MetaParams(engine),
-        r.perPage, CatParams(engine), r.xml, r.sortOrder, r.useEmbeddedWordMap,
-        LangText(engine, STR_ANY_OF_TERMS));
+    // The same search for any of the words.
+    StartSearchLink(engine, &link, engine.nav.encodedQuery);
+    AddMetaParams(engine, &link);
+    AddParam(&link, LinkParam::kPerPage, r.perPage);
+    AddSelectedCategories(engine, &link);
+    AddParam(&link, LinkParam::kXml, r.xml);
+    AddParam(&link, LinkParam::kAndMode, 0);
+    label = LangText(engine, STR_ANY_OF_TERMS);
   } else if (CategoriesOn(engine) && !AllCategoriesSelected(engine)) {
-    AppendSection(
-        engine, kSuggestionSection,
-        "<div class=\"suggestion\"><br />%s <a href=\"%s%skerv_query=%s%s"
-        "&amp;kerv_per_page=%d&amp;kerv_cat=-1&amp;kerv_xml=%d&amp;kerv_and=%d"
-        "&amp;kerv_sort=%d&amp;UseEmbeddedWordMap=%d\">%s</a>.</div>",
-        LangText(engine, STR_POSSIBLY_GET_MORE_RESULTS), LinkBase(engine),
-        QuerySeparator(engine), engine.nav.encodedQuery, MetaParams(engine),
-        r.perPage, r.xml, r.andMode, r.sortOrder, r.useEmbeddedWordMap,
-        LangText(engine, STR_ALL_CATS));
+    // The same search in all categories.
+    StartSearchLink(engine, &link, engine.nav.encodedQuery);
+    AddMetaParams(engine, &link);
+    AddParam(&link, LinkParam::kPerPage, r.perPage);
+    AddParam(&link, LinkParam::kCategory, -1);
+    AddParam(&link, LinkParam::kXml, r.xml);
+    AddParam(&link, LinkParam::kAndMode, r.andMode);
+    label = LangText(engine, STR_ALL_CATS);
+  } else {
+    return;
   }
+  AddParam(&link, LinkParam::kSortOrder, r.sortOrder);
+  AddParam(&link, LinkParam::kUseEmbeddedWordMap, r.useEmbeddedWordMap);
+  if (const char* url = SearchLinkUrl(link)) {
+    AppendSection(engine, Section::kSuggestion,
+                  "<div class=\"suggestion\"><br />%s <a href=\"%s\">%s</a>.</div>",
+                  LangText(engine, STR_POSSIBLY_GET_MORE_RESULTS), url, label);
+  }
+  FreeSearchLink(&link);
 }
 
 }  // namespace kerv

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "field_limits.h"
+#include "output/section.h"
 #include "output/text_buffer.h"
 
 namespace kerv {

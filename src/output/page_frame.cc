@@ -51,7 +51,7 @@ void WriteVersionComment(SearchEngine& engine) {
 }
 
 void WritePoweredBy(SearchEngine& engine) {
-  AppendSection(engine, 15,
+  AppendSection(engine, Section::kPageNumbers,
                 "\n<center><p><small>%s <a href=\"%s\" target=\"_blank\">"
                 "<b>Kerv Search Engine</b></a></small></p></center>\n",
                 engine.settings.texts[STR_POWEREDBY], kProductUrl);
@@ -68,7 +68,7 @@ void WriteSearchTime(SearchEngine& engine) {
     Print(engine, "<kerv-searchtime>%.3f</kerv-searchtime>\n",
           out.elapsedSeconds);
   } else {
-    AppendSection(engine, 13,
+    AppendSection(engine, Section::kSearchTime,
                   "<div class=\"searchtime\"><br /><br />%s %.3f %s</div>\n",
                   s.texts[STR_SEARCH_TOOK], out.elapsedSeconds,
                   s.texts[STR_SECONDS]);

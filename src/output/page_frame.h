@@ -34,12 +34,12 @@ void WriteXmlEnvelopeHead(SearchEngine& engine);
 // HTML mode: appends the version comment to the results.
 void WriteVersionComment(SearchEngine& engine);
 
-// Appends the powered-by line to section 15.
+// Appends the powered-by line to Section::kPageNumbers.
 void WritePoweredBy(SearchEngine& engine);
 
 // Takes the end reading of the clock and the elapsed seconds when Timing or
 // Logging is on, and writes the search time when Timing is on (printed in
-// XML mode, section 13 in HTML mode).
+// XML mode, Section::kSearchTime in HTML mode).
 void WriteSearchTime(SearchEngine& engine);
 
 }  // namespace kerv

@@ -8,53 +8,43 @@
 namespace kerv {
 namespace {
 
-// Sections of the form pieces.
-constexpr int kFormStart = 0;
-constexpr int kFormEnd = 1;
-constexpr int kSearchBox = 2;
-constexpr int kSearchButton = 3;
-constexpr int kResultsPerPage = 4;
-constexpr int kMatchOptions = 5;
-constexpr int kCategories = 6;
-constexpr int kMetaOptions = 7;
-
 constexpr int kPerPageChoices[] = {10, 20, 50, 100};
 
-void AppendSelected(SearchEngine& engine, int section) {
+void AppendSelected(SearchEngine& engine, Section section) {
   AppendSection(engine, section, " selected=\"selected\"");
 }
 
 // One option of a select; the all-values choice is value -1.
-void WriteOption(SearchEngine& engine, int section, int32_t value, bool selected,
+void WriteOption(SearchEngine& engine, Section section, int32_t value, bool selected,
                  const char* text) {
   AppendSection(engine, section, "<option value=\"%d\"", value);
   if (selected) AppendSelected(engine, section);
   AppendSection(engine, section, ">%s</option>", text);
 }
 
-void WriteSelectEnd(SearchEngine& engine, int section) {
+void WriteSelectEnd(SearchEngine& engine, Section section) {
   AppendSection(engine, section, "</select>&nbsp;&nbsp;\n");
 }
 
 // One category check box; the all-categories box is value -1.
 void WriteCheckBox(SearchEngine& engine, int32_t value, bool checked, const char* text) {
-  AppendSection(engine, kCategories,
+  AppendSection(engine, Section::kCategories,
                 "<li><input type=\"checkbox\" name=\"kerv_cat[]\" value=\"%d\"", value);
-  if (checked) AppendSection(engine, kCategories, " checked=\"checked\"");
-  AppendSection(engine, kCategories, ">%s</input></li>\n", text);
+  if (checked) AppendSection(engine, Section::kCategories, " checked=\"checked\"");
+  AppendSection(engine, Section::kCategories, ">%s</input></li>\n", text);
 }
 
 void WriteResultsPerPage(SearchEngine& engine) {
-  AppendSection(engine, kResultsPerPage,
+  AppendSection(engine, Section::kResultsPerPage,
                 "<span class=\"kerv_results_per_page\">%s\n",
                 engine.settings.texts[STR_FORM_RESULTS_PER_PAGE]);
-  AppendSection(engine, kResultsPerPage, "<select name=\"kerv_per_page\">\n");
+  AppendSection(engine, Section::kResultsPerPage, "<select name=\"kerv_per_page\">\n");
   for (int choice : kPerPageChoices) {
-    AppendSection(engine, kResultsPerPage, "<option");
-    if (choice == engine.request.perPage) AppendSelected(engine, kResultsPerPage);
-    AppendSection(engine, kResultsPerPage, ">%d</option>\n", choice);
+    AppendSection(engine, Section::kResultsPerPage, "<option");
+    if (choice == engine.request.perPage) AppendSelected(engine, Section::kResultsPerPage);
+    AppendSection(engine, Section::kResultsPerPage, ">%d</option>\n", choice);
   }
-  AppendSection(engine, kResultsPerPage, "</select><br /><br /></span>\n");
+  AppendSection(engine, Section::kResultsPerPage, "</select><br /><br /></span>\n");
 }
 
 bool IsSelectedCat(const RequestValues& r, int32_t cat) {
@@ -82,39 +72,39 @@ void WriteCategories(SearchEngine& engine) {
   const Settings& s = engine.settings;
   const RequestValues& r = engine.request;
   const int32_t first = FirstSelectedCat(r);
-  AppendSection(engine, kCategories, "<span class=\"kerv_categories\">\n");
-  AppendSection(engine, kCategories, "%s ", s.texts[STR_FORM_CATEGORY]);
+  AppendSection(engine, Section::kCategories, "<span class=\"kerv_categories\">\n");
+  AppendSection(engine, Section::kCategories, "%s ", s.texts[STR_FORM_CATEGORY]);
   if (s.SearchMultiCats != 0) {
-    AppendSection(engine, kCategories, "<ul>\n");
+    AppendSection(engine, Section::kCategories, "<ul>\n");
     WriteCheckBox(engine, -1, first == -1, s.texts[STR_FORM_CATEGORY_ALL]);
     for (int32_t i = 0; i < s.NumCats; ++i) {
       WriteCheckBox(engine, i, first != -1 && IsSelectedCat(r, i), CatName(s, i));
     }
-    AppendSection(engine, kCategories, "</ul><br /><br />\n");
+    AppendSection(engine, Section::kCategories, "</ul><br /><br />\n");
   } else {
-    AppendSection(engine, kCategories, "<select name=\"kerv_cat[]\">");
-    WriteOption(engine, kCategories, -1, false, s.texts[STR_FORM_CATEGORY_ALL]);
+    AppendSection(engine, Section::kCategories, "<select name=\"kerv_cat[]\">");
+    WriteOption(engine, Section::kCategories, -1, false, s.texts[STR_FORM_CATEGORY_ALL]);
     for (int32_t i = 0; i < s.NumCats; ++i) {
-      WriteOption(engine, kCategories, i, i == first, CatName(s, i));
+      WriteOption(engine, Section::kCategories, i, i == first, CatName(s, i));
     }
-    WriteSelectEnd(engine, kCategories);
+    WriteSelectEnd(engine, Section::kCategories);
   }
-  AppendSection(engine, kCategories, "</span>\n");
+  AppendSection(engine, Section::kCategories, "</span>\n");
 }
 
 // Option lines of a dropdown or multi field; `selected(k)` marks option k.
 template <typename Selected>
 void WriteOptions(SearchEngine& engine, const MetaField& field,
                   Selected selected) {
-  WriteOption(engine, kMetaOptions, -1, false,
+  WriteOption(engine, Section::kMetaOptions, -1, false,
               engine.settings.texts[STR_FORM_CATEGORY_ALL]);
   for (int32_t k = 0; k < field.optionCount; ++k) {
     const char* option = field.options != nullptr && field.options[k] != nullptr
                              ? field.options[k]
                              : "";
-    WriteOption(engine, kMetaOptions, k, selected(k), option);
+    WriteOption(engine, Section::kMetaOptions, k, selected(k), option);
   }
-  WriteSelectEnd(engine, kMetaOptions);
+  WriteSelectEnd(engine, Section::kMetaOptions);
 }
 
 void WriteMetaField(SearchEngine& engine, const MetaField& field,
@@ -125,13 +115,13 @@ void WriteMetaField(SearchEngine& engine, const MetaField& field,
   switch (field.type) {
     case kMetaNumeric:
       HtmlEscapeText(value, escaped, sizeof escaped);
-      AppendSection(engine, kMetaOptions,
+      AppendSection(engine, Section::kMetaOptions,
                     "%s: <input type=\"text\" name=\"%s\" size=\"20\" value=\"%s\" "
                     "class=\"kerv_metaform_numeric\" />\n",
                     field.formLabel, field.name, escaped);
       break;
     case kMetaDropdown: {
-      AppendSection(engine, kMetaOptions,
+      AppendSection(engine, Section::kMetaOptions,
                     "%s: <select name=\"%s\" class=\"kerv_metaform_dropdown\">\n",
                     field.formLabel, field.name);
       long chosen = value[0] == '\0' ? -1 : std::strtol(value, nullptr, 10);
@@ -139,7 +129,7 @@ void WriteMetaField(SearchEngine& engine, const MetaField& field,
       break;
     }
     case kMetaMulti: {
-      AppendSection(engine, kMetaOptions,
+      AppendSection(engine, Section::kMetaOptions,
                     "%s: <select multiple name=\"%s[]\" "
                     "class=\"kerv_metaform_multi\">\n",
                     field.formLabel, field.name);
@@ -155,7 +145,7 @@ void WriteMetaField(SearchEngine& engine, const MetaField& field,
     }
     case kMetaMoney:
       HtmlEscapeText(value, escaped, sizeof escaped);
-      AppendSection(engine, kMetaOptions,
+      AppendSection(engine, Section::kMetaOptions,
                     "%s: %s<input type=\"text\" name=\"%s\" size=\"7\" value=\"%s\" "
                     "class=\"kerv_metaform_money\" />\n",
                     field.formLabel, engine.settings.MetaMoneyCurrency, field.name,
@@ -163,7 +153,7 @@ void WriteMetaField(SearchEngine& engine, const MetaField& field,
       break;
     default:
       HtmlEscapeText(value, escaped, sizeof escaped);
-      AppendSection(engine, kMetaOptions,
+      AppendSection(engine, Section::kMetaOptions,
                     "%s: <input type=\"text\" name=\"%s\" size=\"20\" value=\"%s\" "
                     "class=\"kerv_metaform_text\" />\n",
                     field.formLabel, field.name, escaped);
@@ -174,7 +164,7 @@ void WriteMetaField(SearchEngine& engine, const MetaField& field,
 void WriteMetaFields(SearchEngine& engine) {
   const Settings& s = engine.settings;
   const RequestValues& r = engine.request;
-  AppendSection(engine, kMetaOptions, "<span class=\"kerv_metaform\">\n");
+  AppendSection(engine, Section::kMetaOptions, "<span class=\"kerv_metaform\">\n");
   for (int32_t i = 0; i < s.numMetaFieldRecords; ++i) {
     const char* value = "";
     if (r.metaValues != nullptr && i < r.numMetaValues &&
@@ -183,26 +173,26 @@ void WriteMetaFields(SearchEngine& engine) {
     }
     WriteMetaField(engine, s.metaFields[i], value);
   }
-  AppendSection(engine, kMetaOptions, "</span>\n");
+  AppendSection(engine, Section::kMetaOptions, "</span>\n");
 }
 
 void WriteMatchOptions(SearchEngine& engine) {
   const Settings& s = engine.settings;
-  AppendSection(engine, kMatchOptions, "<span class=\"kerv_match\">%s \n",
+  AppendSection(engine, Section::kMatchOptions, "<span class=\"kerv_match\">%s \n",
                 s.texts[STR_FORM_MATCH]);
   if (engine.request.andMode == 0) {
-    AppendSection(engine, kMatchOptions,
+    AppendSection(engine, Section::kMatchOptions,
                   "<input type=\"radio\" name=\"kerv_and\" value=\"0\" "
                   "checked=\"checked\" />%s\n",
                   s.texts[STR_FORM_ANY_SEARCH_WORDS]);
-    AppendSection(engine, kMatchOptions,
+    AppendSection(engine, Section::kMatchOptions,
                   "<input type=\"radio\" name=\"kerv_and\" value=\"1\" />%s\n",
                   s.texts[STR_FORM_ALL_SEARCH_WORDS]);
   } else {
-    AppendSection(engine, kMatchOptions,
+    AppendSection(engine, Section::kMatchOptions,
                   "<input type=\"radio\" name=\"kerv_and\" value=\"0\" />%s\n",
                   s.texts[STR_FORM_ANY_SEARCH_WORDS]);
-    AppendSection(engine, kMatchOptions,
+    AppendSection(engine, Section::kMatchOptions,
                   "<input type=\"radio\" name=\"kerv_and\" value=\"1\" "
                   "checked=\"checked\" />%s\n",
                   s.texts[STR_FORM_ALL_SEARCH_WORDS]);
@@ -210,11 +200,11 @@ void WriteMatchOptions(SearchEngine& engine) {
 }
 
 void WriteHiddenSortAndXml(SearchEngine& engine) {
-  AppendSection(engine, kFormStart,
+  AppendSection(engine, Section::kFormStart,
                 "<input type=\"hidden\" name=\"kerv_sort\" value=\"%d\" />\n",
                 engine.request.sortOrder);
   // The form always asks for an HTML page again.
-  AppendSection(engine, kFormStart,
+  AppendSection(engine, Section::kFormStart,
                 "<input type=\"hidden\" name=\"kerv_xml\" value=\"%d\" />\n", 0);
 }
 
@@ -222,27 +212,27 @@ void WriteHiddenSortAndXml(SearchEngine& engine) {
 
 void WriteFormFrame(SearchEngine& engine) {
   if (engine.settings.FormFormat <= 0) return;
-  AppendSection(engine, kFormStart,
+  AppendSection(engine, Section::kFormStart,
                 "<form method=\"get\" action=\"%s\" class=\"kerv_searchform\">\n",
                 engine.settings.LinkBackURL);
-  AppendSection(engine, kFormEnd, "</form>\n");
+  AppendSection(engine, Section::kFormEnd, "</form>\n");
 }
 
 void WriteSearchForm(SearchEngine& engine) {
   const Settings& s = engine.settings;
   if (s.FormFormat <= 0 || engine.request.xml != 0) return;
-  AppendSection(engine, kSearchBox,
+  AppendSection(engine, Section::kSearchBox,
                 "%s <input type=\"text\" name=\"kerv_query\" size=\"20\" value=\"%s\" "
                 "id=\"kerv_searchbox\" class=\"kerv_searchbox\" />\n",
                 s.texts[STR_FORM_SEARCHFOR], engine.output.displayQuery);
-  AppendSection(engine, kSearchButton,
+  AppendSection(engine, Section::kSearchButton,
                 "<input type=\"submit\" value=\"%s\" class=\"kerv_button\" />\n",
                 s.texts[STR_FORM_SUBMIT_BUTTON]);
   if (s.FormFormat != 2) {
-    AppendSection(engine, kFormStart,
+    AppendSection(engine, Section::kFormStart,
                   "<input type=\"hidden\" name=\"kerv_per_page\" value=\"%d\" />\n",
                   engine.request.perPage);
-    AppendSection(engine, kFormStart,
+    AppendSection(engine, Section::kFormStart,
                   "<input type=\"hidden\" name=\"kerv_and\" value=\"%d\" />\n",
                   engine.request.andMode);
     WriteHiddenSortAndXml(engine);
@@ -253,7 +243,7 @@ void WriteSearchForm(SearchEngine& engine) {
   if (s.UseMetaFields != 0) WriteMetaFields(engine);
   WriteMatchOptions(engine);
   WriteHiddenSortAndXml(engine);
-  AppendSection(engine, kMatchOptions, "<br /><br /></span>\n");
+  AppendSection(engine, Section::kMatchOptions, "<br /><br /></span>\n");
 }
 
 }  // namespace kerv

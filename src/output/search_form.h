@@ -9,14 +9,14 @@
 
 namespace kerv {
 
-// The form start (section 0) and end (section 1), when FormFormat is above 0.
+// The form start (Section::kFormStart) and end (Section::kFormEnd), when FormFormat is above 0.
 // Written once after the settings have loaded.
 void WriteFormFrame(SearchEngine& engine);
 
 // The rest of the form, when FormFormat is above 0 and the mode is HTML:
 // search box (2), button (3), then for FormFormat 2 the results-per-page
 // select (4), categories (6), meta-field inputs (7) and match options (5),
-// and the hidden inputs in section 0. Reads the engine's request copies, so
+// and the hidden inputs in Section::kFormStart. Reads the engine's request copies, so
 // it runs after the hand-over; the query shown is engine.output.displayQuery.
 void WriteSearchForm(SearchEngine& engine);
 

@@ -9,31 +9,44 @@ namespace {
 
 const char kMarkerStart[] = "<!--KERV";
 
-// Section i is printed where the template has marker i.
-const char* const kSectionMarkers[kNumSections] = {
-    "<!--KERV_SHOW_FORMSTART-->",      "<!--KERV_SHOW_FORMEND-->",
-    "<!--KERV_SHOW_SEARCHBOX-->",      "<!--KERV_SHOW_SEARCHBUTTON-->",
-    "<!--KERV_SHOW_RESULTSPERPAGE-->", "<!--KERV_SHOW_MATCHOPTIONS-->",
-    "<!--KERV_SHOW_CATEGORIES-->",     "<!--KERV_SHOW_CUSTOMMETAOPTIONS-->",
-    "<!--KERV_SHOW_HEADING-->",        "<!--KERV_SHOW_SUMMARY-->",
-    "<!--KERV_SHOW_SUGGESTION-->",     "<!--KERV_SHOW_PAGESCOUNT-->",
-    "<!--KERV_SHOW_SORTING-->",        "<!--KERV_SHOW_SEARCHTIME-->",
-    "<!--KERV_SHOW_RECOMMENDED-->",    "<!--KERV_SHOW_PAGENUMBERS-->",
-    "<!--KERV_SHOW_CATSUMMARY-->",     "<!--KERV_SHOW_BACK-->",
+// The marker of each section, tried in this order.
+struct SectionMarker {
+  Section section;
+  const char* marker;
 };
+constexpr SectionMarker kSectionMarkers[] = {
+    {Section::kFormStart, "<!--KERV_SHOW_FORMSTART-->"},
+    {Section::kFormEnd, "<!--KERV_SHOW_FORMEND-->"},
+    {Section::kSearchBox, "<!--KERV_SHOW_SEARCHBOX-->"},
+    {Section::kSearchButton, "<!--KERV_SHOW_SEARCHBUTTON-->"},
+    {Section::kResultsPerPage, "<!--KERV_SHOW_RESULTSPERPAGE-->"},
+    {Section::kMatchOptions, "<!--KERV_SHOW_MATCHOPTIONS-->"},
+    {Section::kCategories, "<!--KERV_SHOW_CATEGORIES-->"},
+    {Section::kMetaOptions, "<!--KERV_SHOW_CUSTOMMETAOPTIONS-->"},
+    {Section::kHeading, "<!--KERV_SHOW_HEADING-->"},
+    {Section::kSummary, "<!--KERV_SHOW_SUMMARY-->"},
+    {Section::kSuggestion, "<!--KERV_SHOW_SUGGESTION-->"},
+    {Section::kPagesCount, "<!--KERV_SHOW_PAGESCOUNT-->"},
+    {Section::kSorting, "<!--KERV_SHOW_SORTING-->"},
+    {Section::kSearchTime, "<!--KERV_SHOW_SEARCHTIME-->"},
+    {Section::kRecommended, "<!--KERV_SHOW_RECOMMENDED-->"},
+    {Section::kPageNumbers, "<!--KERV_SHOW_PAGENUMBERS-->"},
+    {Section::kCatSummary, "<!--KERV_SHOW_CATSUMMARY-->"},
+    {Section::kBack, "<!--KERV_SHOW_BACK-->"},
+};
+static_assert(sizeof kSectionMarkers / sizeof kSectionMarkers[0] == kNumSections,
+              "every section has its marker");
 
 void PrintBuffer(SearchEngine& engine, const TextBuffer& buffer) {
   if (buffer.data != nullptr) PrintBytes(engine, buffer.data, buffer.length);
 }
 
-void PrintSection(SearchEngine& engine, int i) {
-  PrintBuffer(engine, engine.output.sections[i]);
+void PrintSection(SearchEngine& engine, Section section) {
+  PrintBuffer(engine, engine.output.sections[SectionIndex(section)]);
 }
 
-// The whole search form: sections 0, 2 to 7, then 1.
 void PrintSearchForm(SearchEngine& engine) {
-  static const int kFormOrder[] = {0, 2, 3, 4, 5, 6, 7, 1};
-  for (int i : kFormOrder) PrintSection(engine, i);
+  for (Section section : kSearchFormSections) PrintSection(engine, section);
 }
 
 // True when [p, end) starts with `marker`.
@@ -47,11 +60,10 @@ bool StartsWith(const char* p, const char* end, const char* marker) {
 std::size_t PrintMarker(SearchEngine& engine, const char* p, const char* end) {
   if (StartsWith(p, end, "<!--KERVSEARCH-->")) {
     PrintSearchForm(engine);
-    static const int kResultsOrder[] = {8, 9, 16, 10, 11, 14, 12};
-    for (int i : kResultsOrder) PrintSection(engine, i);
+    for (Section section : kResultsHeadSections) PrintSection(engine, section);
     PrintBuffer(engine, engine.output.main);
-    PrintSection(engine, 15);
-    PrintSection(engine, 13);
+    PrintSection(engine, Section::kPageNumbers);
+    PrintSection(engine, Section::kSearchTime);
     return std::strlen("<!--KERVSEARCH-->");
   }
   if (StartsWith(p, end, "<!--KERV_SHOW_SEARCHFORM-->")) {
@@ -67,10 +79,10 @@ std::size_t PrintMarker(SearchEngine& engine, const char* p, const char* end) {
     PrintBytes(engine, query, std::strlen(query));
     return std::strlen("<!--KERV_SHOW_QUERY-->");
   }
-  for (int i = 0; i < kNumSections; ++i) {
-    if (StartsWith(p, end, kSectionMarkers[i])) {
-      PrintSection(engine, i);
-      return std::strlen(kSectionMarkers[i]);
+  for (const SectionMarker& m : kSectionMarkers) {
+    if (StartsWith(p, end, m.marker)) {
+      PrintSection(engine, m.section);
+      return std::strlen(m.marker);
     }
   }
   return 0;

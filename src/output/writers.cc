@@ -49,13 +49,14 @@ int AppendResults(SearchEngine& engine, const char* format, ...) {
   return AppendPiece(engine, &engine.output.main, n);
 }
 
-int AppendSection(SearchEngine& engine, int section, const char* format, ...) {
-  if (section < 0 || section >= kNumSections) return -1;
+int AppendSection(SearchEngine& engine, Section section, const char* format, ...) {
+  const int i = SectionIndex(section);
+  if (i < 0 || i >= kNumSections) return -1;
   va_list args;
   va_start(args, format);
   int n = FormatPiece(engine, format, args);
   va_end(args);
-  return AppendPiece(engine, &engine.output.sections[section], n);
+  return AppendPiece(engine, &engine.output.sections[i], n);
 }
 
 void PrintBytes(SearchEngine& engine, const char* bytes, std::size_t n) {

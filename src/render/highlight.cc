@@ -88,30 +88,29 @@ void TryPhrase(const SearchEngine& engine, char* const* words, TextTokenCursor* 
   *cursor = startCursor;
 }
 
-// Writes `text` to the target in pieces the writers accept.
-void WriteToTarget(SearchEngine& engine, const char* text, int target) {
+// Writes `text` in pieces the writers accept: to `section` when it is given,
+// else to the results buffer.
+void WriteToTarget(SearchEngine& engine, const char* text, const Section* section) {
   std::size_t len = std::strlen(text);
   if (len == 0) {
-    if (target == kHighlightToResults) {
+    if (section == nullptr) {
       AppendResults(engine, "%s", text);
     } else {
-      AppendSection(engine, target, "%s", text);
+      AppendSection(engine, *section, "%s", text);
     }
     return;
   }
   for (std::size_t at = 0; at < len; at += kMaxPieceLen) {
     int n = static_cast<int>(len - at < kMaxPieceLen ? len - at : kMaxPieceLen);
-    if (target == kHighlightToResults) {
+    if (section == nullptr) {
       AppendResults(engine, "%.*s", n, text + at);
     } else {
-      AppendSection(engine, target, "%.*s", n, text + at);
+      AppendSection(engine, *section, "%.*s", n, text + at);
     }
   }
 }
 
-}  // namespace
-
-void WriteHighlighted(SearchEngine& engine, const char* text, int target) {
+void WriteMarked(SearchEngine& engine, const char* text, const Section* target) {
   const Settings& s = engine.settings;
   const QueryTerms& qt = engine.query.qt;
   if (s.Highlighting == 0 || text[0] == '\0') {
@@ -170,6 +169,16 @@ void WriteHighlighted(SearchEngine& engine, const char* text, int target) {
   std::free(a);
   std::free(b);
   std::free(p);
+}
+
+}  // namespace
+
+void WriteHighlighted(SearchEngine& engine, const char* text) {
+  WriteMarked(engine, text, nullptr);
+}
+
+void WriteHighlighted(SearchEngine& engine, const char* text, Section section) {
+  WriteMarked(engine, text, &section);
 }
 
 }  // namespace kerv

@@ -5,13 +5,11 @@
 // texts of a recommended link).
 
 #include "engine.h"
+#include "output/section.h"
 
 namespace kerv {
 
-// Where WriteHighlighted writes: the results buffer, or a template section.
-inline constexpr int kHighlightToResults = -1;
-
-// Writes `text` to `target` (kHighlightToResults, or the number of a template
+// Writes `text` to the results buffer (or, with `section`, to that template
 // section) with every word that equals a query term wrapped in
 // "<span class=\"highlight\">" and "</span>"; a phrase term marks its words
 // together with what stands between them. Plain terms compare with the
@@ -22,7 +20,8 @@ inline constexpr int kHighlightToResults = -1;
 // stands. Reads the query terms of engine.query.qt; needs no index file.
 // A word run of more than 70 bytes without a break is cut there, and the
 // rest of the text is dropped (see NextTextToken).
-void WriteHighlighted(SearchEngine& engine, const char* text, int target);
+void WriteHighlighted(SearchEngine& engine, const char* text);
+void WriteHighlighted(SearchEngine& engine, const char* text, Section section);
 
 }  // namespace kerv
 

@@ -1,11 +1,13 @@
 #include "render/publication_issue.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "field_limits.h"
 #include "navigation/query_string.h"
+#include "navigation/search_link.h"
 #include "output/writers.h"
 #include "render/publication_patterns.h"
 
@@ -24,17 +26,15 @@ void AppendLongText(SearchEngine& engine, std::string_view text) {
 // "&amp;ORGname=value" when the filters already hold the date part (a
 // filter on ORGname counts, as it contains "name="), else an empty ORGname
 // followed by "&amp;name=value".
-void AddDatePart(std::string* extra, const std::string& filters, const char* name,
+void AddDatePart(SearchLink* link, const std::string& filters, const char* name,
                  std::string_view value) {
-  *extra += "&amp;ORG";
-  *extra += name;
-  *extra += '=';
-  if (filters.find(std::string(name) + "=") == std::string::npos) {
-    *extra += "&amp;";
-    *extra += name;
-    *extra += '=';
+  const std::string original = std::string("ORG") + name;
+  if (filters.find(std::string(name) + "=") != std::string::npos) {
+    AddNamedParam(link, original.c_str(), value);
+  } else {
+    AddNamedParam(link, original.c_str(), "");
+    AddNamedParam(link, name, value);
   }
-  *extra += value;
 }
 
 }  // namespace
@@ -54,24 +54,27 @@ void WriteIssueLink(SearchEngine& engine) {
     day = date.day;
     year = date.year;
   }
-  std::string extra;
-  AddDatePart(&extra, filters, "MONTH", month);
-  AddDatePart(&extra, filters, "DAY", day);
-  AddDatePart(&extra, filters, "YEAR", year);
-
-  AppendResults(engine, "<div class=\"infoline\"><a href=\"%s%skerv_query=%s", LinkBase(engine),
-                QuerySeparator(engine), engine.nav.encodedQuery);
-  AppendLongText(engine, filters);
-  AppendResults(engine, "&amp;kerv_per_page=%d", r.perPage);
-  AppendLongText(engine, CatParams(engine));
-  AppendResults(engine, "&amp;kerv_and=%d&amp;kerv_sort=%d&amp;kerv_xml=%d", r.andMode,
-                r.sortOrder, r.xml);
-  AppendLongText(engine, extra);
-  AppendResults(engine,
-                "&amp;UseEmbeddedWordMap=%d\">Click for Issue Specific Single Page "
-                "Results</a> ",
-                r.useEmbeddedWordMap);
-  AppendResults(engine, "</div>\n");
+  // The filters can make the link longer than one formatted piece: it is
+  // built without a bound and written in pieces.
+  SearchLink link;
+  StartSearchLink(engine, &link, engine.nav.encodedQuery, SIZE_MAX);
+  AddParamText(&link, filters);
+  AddParam(&link, LinkParam::kPerPage, r.perPage);
+  AddSelectedCategories(engine, &link);
+  AddParam(&link, LinkParam::kAndMode, r.andMode);
+  AddParam(&link, LinkParam::kSortOrder, r.sortOrder);
+  AddParam(&link, LinkParam::kXml, r.xml);
+  AddDatePart(&link, filters, "MONTH", month);
+  AddDatePart(&link, filters, "DAY", day);
+  AddDatePart(&link, filters, "YEAR", year);
+  AddParam(&link, LinkParam::kUseEmbeddedWordMap, r.useEmbeddedWordMap);
+  if (const char* url = SearchLinkUrl(link)) {
+    AppendResults(engine, "<div class=\"infoline\"><a href=\"");
+    AppendLongText(engine, std::string_view(url, SearchLinkLength(link)));
+    AppendResults(engine, "\">Click for Issue Specific Single Page Results</a> ");
+    AppendResults(engine, "</div>\n");
+  }
+  FreeSearchLink(&link);
 }
 
 }  // namespace kerv

@@ -98,7 +98,7 @@ void WritePublicationTitle(SearchEngine& engine, const SearchResult& result, int
     if (std::strstr(MetaParams(engine), "PUB=1") != nullptr) {
       if (char* cut = std::strstr(b.title, " - Page"); cut != nullptr) *cut = '\0';
     }
-    WriteHighlighted(engine, b.title, kHighlightToResults);
+    WriteHighlighted(engine, b.title);
   } else {
     AppendResults(engine, "%s", b.url);
   }

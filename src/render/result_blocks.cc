@@ -90,7 +90,7 @@ void WriteTitle(SearchEngine& engine, const SearchResult& result, int64_t i,
   }
   AppendResults(engine, "<a href=\"%s\" %s>", b.link, b.target);
   if (s.DisplayTitle == 1) {
-    WriteHighlighted(engine, b.title, kHighlightToResults);
+    WriteHighlighted(engine, b.title);
   } else {
     AppendResults(engine, "%s", b.url);
   }
@@ -108,7 +108,7 @@ void WriteDescription(SearchEngine& engine, bool xml) {
     return;
   }
   AppendResults(engine, "<div class=\"description\">");
-  WriteHighlighted(engine, b.description, kHighlightToResults);
+  WriteHighlighted(engine, b.description);
   AppendResults(engine, "</div>\n");
 }
 

@@ -52,7 +52,7 @@ RunStatus HandleEmptyQuery(SearchEngine& engine) {
     return RunStatus::kContinue;
   }
   if (s.UseMetaFields == 0 && r.hasQuery == 1) {
-    AppendSection(engine, 9, "<div class=\"summary\">%s</div>\n",
+    AppendSection(engine, Section::kSummary, "<div class=\"summary\">%s</div>\n",
                   s.texts[STR_NO_QUERY]);
   }
   if (s.KervInfo == 1) WritePoweredBy(engine);

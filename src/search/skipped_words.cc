@@ -40,12 +40,12 @@ void WriteSkippedSummary(SearchEngine& engine) {
   const QueryTerms& qt = engine.query.qt;
   if (engine.request.xml != 0 || qt.skippedCount == 0) return;
   const Settings& s = engine.settings;
-  AppendSection(engine, 9, "<div class=\"summary\">%s %s<br />\n",
+  AppendSection(engine, Section::kSummary, "<div class=\"summary\">%s %s<br />\n",
                 Text(s, STR_SKIPPED_FOLLOWING_WORDS), qt.skippedList);
   if (engine.search.phraseHadSkippedWord) {
-    AppendSection(engine, 9, "%s<br />\n", Text(s, STR_SKIPPED_PHRASE));
+    AppendSection(engine, Section::kSummary, "%s<br />\n", Text(s, STR_SKIPPED_PHRASE));
   }
-  AppendSection(engine, 9, "<br /></div>\n");
+  AppendSection(engine, Section::kSummary, "<br /></div>\n");
 }
 
 }  // namespace kerv

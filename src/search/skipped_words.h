@@ -16,7 +16,7 @@ namespace kerv {
 // (kSkippedListSize) is left out of it but still blanked and counted.
 void AddSkippedWord(SearchEngine& engine, int32_t term);
 
-// Writes the skipped-words block into template section 9: nothing in XML
+// Writes the skipped-words block into Section::kSummary: nothing in XML
 // mode or when no term was skipped; otherwise "<div class=\"summary\">",
 // STR_SKIPPED_FOLLOWING_WORDS and the list, the STR_SKIPPED_PHRASE line when
 // a phrase was skipped for its common first word, and "<br /></div>\n".

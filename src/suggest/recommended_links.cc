@@ -18,8 +18,6 @@
 namespace kerv {
 namespace {
 
-constexpr int kRecommendedSection = 14;
-
 constexpr char kCorruptIndexText[] =
     "Error: Corrupted or invalid index files. Please re-index your site and make sure to "
     "re-upload all Required Files listed at the end of indexing.";
@@ -117,7 +115,7 @@ void WriteXmlRecommendation(SearchEngine& engine, const PageTexts& page,
 
 void WriteHtmlRecommendation(SearchEngine& engine, const PageTexts& page,
                              const std::string& url, const std::string& link) {
-  const int out = kRecommendedSection;
+  const Section out = Section::kRecommended;
   const char* target = engine.settings.linkTargetAttr;
   AppendSection(engine, out, "<div class=\"recommend_block\">\n");
   if (engine.settings.UseKervImage == 1 && page.image[0] != '\0') {
@@ -163,8 +161,8 @@ int ShowRecommendation(SearchEngine& engine, const char* keyword, int64_t page) 
   // The block is opened by its first recommendation (the data line is read
   // first so that a failed read leaves no block open).
   if (st.shownRecommendations == 0 && !xml) {
-    AppendSection(engine, kRecommendedSection, "<div class=\"recommended\">\n");
-    AppendSection(engine, kRecommendedSection, "<div class=\"recommended_heading\">%s</div>\n",
+    AppendSection(engine, Section::kRecommended, "<div class=\"recommended\">\n");
+    AppendSection(engine, Section::kRecommended, "<div class=\"recommended_heading\">%s</div>\n",
                   LangText(engine, STR_RECOMMENDED));
   }
   std::string url(texts->url);
@@ -211,7 +209,7 @@ bool ShowRecommendations(SearchEngine& engine) {
   // The block opened by the first recommendation is closed, also when a
   // later one failed.
   if (engine.request.xml == 0 && st.shownRecommendations > 0) {
-    AppendSection(engine, kRecommendedSection, "</div>\n");
+    AppendSection(engine, Section::kRecommended, "</div>\n");
   }
   return ok;
 }

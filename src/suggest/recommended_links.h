@@ -3,7 +3,7 @@
 
 // The recommended links block: pages tied to keywords that the query
 // mentions, shown above the results whatever the search finds (template
-// section 14 in HTML, kerv-recommended elements in XML).
+// Section::kRecommended in HTML, kerv-recommended elements in XML).
 
 #include <cstdint>
 

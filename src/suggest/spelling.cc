@@ -6,6 +6,7 @@
 #include "index/dictionary.h"
 #include "navigation/lang_text.h"
 #include "navigation/query_string.h"
+#include "navigation/search_link.h"
 #include "output/error_report.h"
 #include "output/writers.h"
 #include "suggest/sound_alike.h"
@@ -15,8 +16,6 @@
 
 namespace kerv {
 namespace {
-
-constexpr int kSuggestionSection = 10;
 
 // A text of fixed room; a piece that does not fit is left out whole.
 struct QueryText {
@@ -92,40 +91,48 @@ void WriteXmlSuggestion(SearchEngine& engine, const char* query, const char* sec
   if (third != nullptr) Print(engine, "<kerv-spelling>%s</kerv-spelling>\n", third);
 }
 
-// The link's query: a space becomes '+' and every byte that could end the
-// parameter or the attribute is percent-encoded.
-void LinkQuery(const char* text, char out[kSuggestedLinkQuerySize]) {
-  UrlEncodeInto(text, out, kSuggestedLinkQuerySize);
+// The search for `query` with the request's other choices and match mode
+// `andMode`. The query is encoded for the link: a space becomes '+' and
+// every byte that could end the parameter or the attribute is
+// percent-encoded.
+void StartSuggestionLink(SearchEngine& engine, SearchLink* link, const char* query,
+                         int32_t andMode) {
+  const RequestValues& r = engine.request;
+  char encoded[kSuggestedLinkQuerySize];
+  UrlEncodeInto(query, encoded, sizeof encoded);
+  StartSearchLink(engine, link, encoded);
+  AddMetaParams(engine, link);
+  AddParam(link, LinkParam::kPerPage, r.perPage);
+  AddSelectedCategories(engine, link);
+  AddParam(link, LinkParam::kAndMode, andMode);
+  AddParam(link, LinkParam::kSortOrder, r.sortOrder);
+  AddParam(link, LinkParam::kUseEmbeddedWordMap, r.useEmbeddedWordMap);
 }
 
 void WriteHtmlAlternative(SearchEngine& engine, const char* alternative) {
-  const RequestValues& r = engine.request;
-  char link[kSuggestedLinkQuerySize];
-  LinkQuery(alternative, link);
-  AppendSection(engine, kSuggestionSection,
-                " %s <a href=\"%s%skerv_query=%s%s&amp;kerv_per_page=%d%s&amp;kerv_and=%d"
-                "&amp;kerv_sort=%d&amp;UseEmbeddedWordMap=%d\">%s</a>",
-                LangText(engine, STR_OR), LinkBase(engine), QuerySeparator(engine), link,
-                MetaParams(engine), r.perPage, CatParams(engine), r.andMode, r.sortOrder,
-                r.useEmbeddedWordMap, alternative);
+  SearchLink link;
+  StartSuggestionLink(engine, &link, alternative, engine.request.andMode);
+  if (const char* url = SearchLinkUrl(link)) {
+    AppendSection(engine, Section::kSuggestion, " %s <a href=\"%s\">%s</a>",
+                  LangText(engine, STR_OR), url, alternative);
+  }
+  FreeSearchLink(&link);
 }
 
 void WriteHtmlSuggestion(SearchEngine& engine, const char* query, const char* second,
                          const char* third) {
-  const RequestValues& r = engine.request;
-  char link[kSuggestedLinkQuerySize];
-  LinkQuery(query, link);
   // The suggestion repeats the search for any of its words.
-  AppendSection(engine, kSuggestionSection,
-                "<div class=\"suggestion\"><br />%s <a href=\"%s%skerv_query=%s%s"
-                "&amp;kerv_per_page=%d%s&amp;kerv_and=0&amp;kerv_sort=%d"
-                "&amp;UseEmbeddedWordMap=%d\">%s</a>",
-                LangText(engine, STR_DIDYOUMEAN), LinkBase(engine), QuerySeparator(engine), link,
-                MetaParams(engine), r.perPage, CatParams(engine), r.sortOrder,
-                r.useEmbeddedWordMap, query);
+  SearchLink link;
+  StartSuggestionLink(engine, &link, query, 0);
+  if (const char* url = SearchLinkUrl(link)) {
+    AppendSection(engine, Section::kSuggestion,
+                  "<div class=\"suggestion\"><br />%s <a href=\"%s\">%s</a>",
+                  LangText(engine, STR_DIDYOUMEAN), url, query);
+  }
+  FreeSearchLink(&link);
   if (second != nullptr) WriteHtmlAlternative(engine, second);
   if (third != nullptr) WriteHtmlAlternative(engine, third);
-  AppendSection(engine, kSuggestionSection, "?</div>");
+  AppendSection(engine, Section::kSuggestion, "?</div>");
 }
 
 }  // namespace

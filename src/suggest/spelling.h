@@ -14,7 +14,7 @@ namespace kerv {
 // before the page count. Does nothing unless Spelling is 1 and some term's
 // hit count is below SpellingWhenLessThan; Spelling is left 1 when a
 // suggestion was attempted and 0 otherwise. Writes the suggestion (and, for
-// a one-word query, up to two alternatives) into section 10 in HTML, or as
+// a one-word query, up to two alternatives) into Section::kSuggestion in HTML, or as
 // kerv-spelling elements in XML. Returns false when the spelling file could
 // not be opened or memory ran out (the error has been printed): the run then
 // ends after the template step.

@@ -45,7 +45,7 @@ class CategorySummaryTest : public ::testing::Test {
 TEST_F(CategorySummaryTest, EntriesInNumberOrderWithoutEmptyCategories) {
   Count(10, {6, 0, 4, 0});
   WriteCategorySummary(*e);
-  EXPECT_EQ(e.Section(16), "<div class=\"cat_summary\"><br />[cat_summary]<ul>" +
+  EXPECT_EQ(e.Section(Section::kCatSummary), "<div class=\"cat_summary\"><br />[cat_summary]<ul>" +
                                Entry(0, "Zero", 6) + Entry(2, "Two", 4) + "</ul></div>");
   EXPECT_EQ(e.Printed(), "");
 }
@@ -53,7 +53,7 @@ TEST_F(CategorySummaryTest, EntriesInNumberOrderWithoutEmptyCategories) {
 TEST_F(CategorySummaryTest, OneCategoryHoldingEveryMatchTellsNothing) {
   Count(5, {0, 5, 0, 2});
   WriteCategorySummary(*e);
-  EXPECT_EQ(e.Section(16), "");
+  EXPECT_EQ(e.Section(Section::kCatSummary), "");
   EXPECT_EQ(e->settings.DisplayCatSummary, 0);
 }
 
@@ -64,7 +64,7 @@ TEST_F(CategorySummaryTest, XmlLeavesOutOnlyTheCategoryHoldingEveryMatch) {
   EXPECT_EQ(e.Printed(),
             "<kerv-categorySummary>\n<kerv-categoryName>Three</kerv-categoryName>\n"
             "<kerv-categoryCount>2</kerv-categoryCount>\n</kerv-categorySummary>\n");
-  EXPECT_EQ(e.Section(16), "");
+  EXPECT_EQ(e.Section(Section::kCatSummary), "");
 }
 
 TEST_F(CategorySummaryTest, OtherXmlSwitchWritesHtmlEntriesWithoutFrame) {
@@ -72,7 +72,7 @@ TEST_F(CategorySummaryTest, OtherXmlSwitchWritesHtmlEntriesWithoutFrame) {
   Count(7, {5, 0, 0, 2});
   WriteCategorySummary(*e);
   EXPECT_EQ(e.Printed(), "");
-  EXPECT_EQ(e.Section(16), Entry(0, "Zero", 5) + Entry(3, "Three", 2));
+  EXPECT_EQ(e.Section(Section::kCatSummary), Entry(0, "Zero", 5) + Entry(3, "Three", 2));
 }
 
 TEST_F(CategorySummaryTest, NothingWithoutCounts) {
@@ -84,7 +84,7 @@ TEST_F(CategorySummaryTest, NothingWithoutCounts) {
   Count(10, {6, 0, 4, 0});
   e->settings.DisplayCatSummary = 0;
   WriteCategorySummary(*e);
-  EXPECT_EQ(e.Section(16), "");
+  EXPECT_EQ(e.Section(Section::kCatSummary), "");
 }
 
 // Back link and filter text read metaParams; fill it directly.
@@ -101,10 +101,11 @@ TEST(BackLinkTest, SinglePageResultsLinkBackToTheFullIssue) {
   e->request.orgMonth = 5;
   e->request.orgYear = 2009;
   e->request.useEmbeddedWordMap = 1;
-  AddCatParam(*e, 2);
+  e.SetCategories({"a", "b", "c"});
+  e.Select({2});
   WriteBackLink(*e);
   WriteBackLink(*e);  // at most one link per run
-  EXPECT_EQ(e.Section(17),
+  EXPECT_EQ(e.Section(Section::kBack),
             "<div class=\"back\">\n<a href=\"search.cgi?kerv_query=red&amp;kerv_per_page=10"
             "&amp;kerv_cat%5B%5D=2&amp;kerv_and=0&amp;kerv_sort=0&amp;kerv_xml=0"
             "&amp;PDF_TYPE=Full&amp;MONTH=5&amp;YEAR=2009&amp;UseEmbeddedWordMap=1\">"
@@ -115,12 +116,12 @@ TEST(BackLinkTest, FullIssueOrNoPublicationFilter) {
   NavTestEngine e;
   SetMeta(e, "&amp;PDF_TYPE=Full");
   WriteBackLink(*e);
-  EXPECT_EQ(e.Section(17), "<div class=\"back\">\n</div> \n");
+  EXPECT_EQ(e.Section(Section::kBack), "<div class=\"back\">\n</div> \n");
 
   NavTestEngine none;
   SetMeta(none, "&amp;colour=2");
   WriteBackLink(*none);
-  EXPECT_EQ(none.Section(17), "");
+  EXPECT_EQ(none.Section(Section::kBack), "");
 }
 
 TEST(FilterSummaryTest, NamesTheDateFilters) {
@@ -152,7 +153,7 @@ TEST(FilterSummaryTest, EmptyPublicationSearchShowsTheFilters) {
   e->request.useEmbeddedWordMap = 1;
   SetMeta(e, "&amp;YEAR=2010&amp;MONTH=2");
   WriteSummary(*e);
-  EXPECT_EQ(e.Section(9),
+  EXPECT_EQ(e.Section(Section::kSummary),
             "<div class=\"summary\">\n[summary_no_results_found]  "
             "(Filters applied: Year: 2010 Month: March )<br />\n</div>\n");
 }

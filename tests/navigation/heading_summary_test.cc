@@ -50,8 +50,8 @@ TEST(HeadingTest, HtmlHeadingNamesTheSelectedCategories) {
     e.Select(c.cats);
     SetQuery(e, "red", "red");
     WriteHeading(*e);
-    EXPECT_EQ(e.Section(8), c.heading);
-    EXPECT_STREQ(CatParams(*e), c.catParams);
+    EXPECT_EQ(e.Section(Section::kHeading), c.heading);
+    EXPECT_EQ(e.CategoryParams(), c.catParams);
     EXPECT_EQ(e.Results(), "<div class=\"results\">\n");
     EXPECT_EQ(e.Printed(), "");
   }
@@ -68,8 +68,8 @@ TEST(HeadingTest, XmlHeadingPrintsQueryAndCategories) {
             "<kerv-searchquery>fish &#38; chips</kerv-searchquery>\n"
             "<kerv-searchcategory>Arts</kerv-searchcategory>\n"
             "<kerv-searchcategory>News</kerv-searchcategory>\n");
-  EXPECT_STREQ(CatParams(*e), "&amp;kerv_cat%5B%5D=2&amp;kerv_cat%5B%5D=0");
-  EXPECT_EQ(e.Section(8), "");
+  EXPECT_EQ(e.CategoryParams(), "&amp;kerv_cat%5B%5D=2&amp;kerv_cat%5B%5D=0");
+  EXPECT_EQ(e.Section(Section::kHeading), "");
   EXPECT_EQ(e.Results(), "");
 
   NavTestEngine all;
@@ -142,7 +142,7 @@ TEST(SummaryTest, CountPhrasesForEveryCase) {
     e->search.allTermsMatches = c.allTerms;
     e->search.searchCutShort = c.cutShort;
     WriteSummary(*e);
-    EXPECT_EQ(e.Section(9),
+    EXPECT_EQ(e.Section(Section::kSummary),
               std::string("<div class=\"summary\">\n") + c.body + "<br />\n</div>\n")
         << c.what;
   }
@@ -190,9 +190,9 @@ TEST(SearchSuggestionsTest, AtMostOneWideningLink) {
     e->request.sortOrder = 1;
     e->search.totalMatches = c.total;
     SetQuery(e, "red apples", "red apples");
-    WriteHeading(*e);  // builds catParams
+    WriteHeading(*e);
     WriteSearchSuggestions(*e);
-    EXPECT_EQ(e.Section(10), c.expected) << c.what;
+    EXPECT_EQ(e.Section(Section::kSuggestion), c.expected) << c.what;
   }
 }
 

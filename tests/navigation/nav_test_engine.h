@@ -15,6 +15,7 @@
 
 #include "engine.h"
 #include "navigation/query_string.h"
+#include "navigation/search_link.h"
 #include "output/output_buffers.h"
 
 namespace kerv {
@@ -80,9 +81,19 @@ class NavTestEngine {
                   std::strchr(url, '?') != nullptr ? "&amp;" : "?");
   }
 
-  std::string Section(int i) const {
-    const TextBuffer& b = engine_->output.sections[i];
+  std::string Section(kerv::Section s) const {
+    const TextBuffer& b = engine_->output.sections[SectionIndex(s)];
     return b.data != nullptr ? std::string(b.data, b.length) : std::string();
+  }
+  // The category parameters a link carries for the request's selection.
+  std::string CategoryParams() {
+    SearchLink link;
+    StartSearchLink(*engine_, &link, "");
+    const std::size_t start = SearchLinkLength(link);
+    AddSelectedCategories(*engine_, &link);
+    std::string params = SearchLinkUrl(link) != nullptr ? SearchLinkUrl(link) + start : "<dropped>";
+    FreeSearchLink(&link);
+    return params;
   }
   std::string Results() const {
     const TextBuffer& b = engine_->output.main;

@@ -69,7 +69,7 @@ TEST(PageLinksTest, WindowAroundThePageWithinTheFirstThousandResults) {
     NavTestEngine e;
     Prepare(e, c.total, c.perPage, c.page);
     WritePageLinks(*e);
-    std::string row = e.Section(15);
+    std::string row = e.Section(Section::kPageNumbers);
     std::string label = std::to_string(c.total) + " matches, page " + std::to_string(c.page);
     if (c.shape[0] == '\0') {
       EXPECT_EQ(row, "") << label;
@@ -89,13 +89,13 @@ TEST(PageLinksTest, ExactLinkFormat) {
   e->request.sortOrder = 1;
   e->request.useEmbeddedWordMap = 3;
   Prepare(e, 25, 10, 2);
-  AddCatParam(*e, 1);
+  e.Select({1});
   WritePageLinks(*e);
   const std::string tail =
       "&amp;kerv_per_page=10&amp;kerv_cat%5B%5D=1&amp;kerv_and=1&amp;kerv_sort=1"
       "&amp;kerv_xml=0&amp;UseEmbeddedWordMap=3\">";
   const std::string head = "<a href=\"search.cgi?site=2&amp;kerv_query=red&amp;kerv_page=";
-  EXPECT_EQ(e.Section(15),
+  EXPECT_EQ(e.Section(Section::kPageNumbers),
             "<div class=\"result_pages\">[result_pages] " +
                 head + "1" + tail + "&lt;&lt; [result_pages_previous]</a> " +
                 head + "1" + tail + "1</a> 2 " +
@@ -107,13 +107,13 @@ TEST(PagesCountTest, OnlyWithMoreThanOnePage) {
   NavTestEngine e;
   Prepare(e, 45, 10, 1);
   WritePagesCount(*e);
-  EXPECT_EQ(e.Section(11),
+  EXPECT_EQ(e.Section(Section::kPagesCount),
             "<div class=\"result_pagescount\"><br />5 [pages_of_results]</div>\n");
 
   NavTestEngine one;
   Prepare(one, 10, 10, 1);
   WritePagesCount(*one);
-  EXPECT_EQ(one.Section(11), "");
+  EXPECT_EQ(one.Section(Section::kPagesCount), "");
 
   NavTestEngine xml;
   xml->request.xml = 1;
@@ -121,7 +121,7 @@ TEST(PagesCountTest, OnlyWithMoreThanOnePage) {
   WritePagesCount(*xml);
   WritePageLinks(*xml);
   WriteSortLinks(*xml);
-  EXPECT_EQ(xml.Section(11) + xml.Section(12) + xml.Section(15), "");
+  EXPECT_EQ(xml.Section(Section::kPagesCount) + xml.Section(Section::kSorting) + xml.Section(Section::kPageNumbers), "");
 }
 
 TEST(PagesCountTest, NoPagesWithoutAUsablePageSize) {
@@ -132,7 +132,7 @@ TEST(PagesCountTest, NoPagesWithoutAUsablePageSize) {
   EXPECT_EQ(w.first, w.end);
   WritePagesCount(*e);
   WritePageLinks(*e);
-  EXPECT_EQ(e.Section(11) + e.Section(15), "");
+  EXPECT_EQ(e.Section(Section::kPagesCount) + e.Section(Section::kPageNumbers), "");
 }
 
 TEST(SortLinksTest, ToggleKeepsThePage) {
@@ -160,7 +160,7 @@ TEST(SortLinksTest, ToggleKeepsThePage) {
     e->request.sortOrder = c.sortOrder;
     Prepare(e, c.total, 10, 2);
     WriteSortLinks(*e);
-    EXPECT_EQ(e.Section(12), c.expected);
+    EXPECT_EQ(e.Section(Section::kSorting), c.expected);
   }
 }
 

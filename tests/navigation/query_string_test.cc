@@ -129,12 +129,12 @@ TEST(CatParamsTest, OnePiecePerNamedCategoryAndNoneForAll) {
   e.SetCategories({"a", "b", "c", "d", "e", "f"});
   e.Select({2, 5});
   WriteHeading(*e);
-  EXPECT_STREQ(CatParams(*e), "&amp;kerv_cat%5B%5D=2&amp;kerv_cat%5B%5D=5");
+  EXPECT_EQ(e.CategoryParams(), "&amp;kerv_cat%5B%5D=2&amp;kerv_cat%5B%5D=5");
 
   // The next run starts empty; all categories give no piece at all.
   e.Select({-1});
   WriteHeading(*e);
-  EXPECT_STREQ(CatParams(*e), "");
+  EXPECT_EQ(e.CategoryParams(), "");
 }
 
 }  // namespace

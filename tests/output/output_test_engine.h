@@ -46,8 +46,8 @@ class OutputTestEngine {
     std::fflush(engine_->output.out);
     return std::string(out_, out_size_);
   }
-  std::string Section(int i) const {
-    const TextBuffer& b = engine_->output.sections[i];
+  std::string Section(kerv::Section s) const {
+    const TextBuffer& b = engine_->output.sections[SectionIndex(s)];
     return std::string(b.data, b.length);
   }
   std::string Results() const {

@@ -105,7 +105,7 @@ TEST(PageFrameTest, PoweredByAndVersionComment) {
   test::OutputTestEngine e({"Version = \"5.1\""});
   WritePoweredBy(*e);
   WriteVersionComment(*e);
-  EXPECT_EQ(e.Section(15),
+  EXPECT_EQ(e.Section(Section::kPageNumbers),
             "\n<center><p><small>Search powered by <a href=\"https://www.kerv-search.org/\" "
             "target=\"_blank\"><b>Kerv Search Engine</b></a></small></p></center>\n");
   EXPECT_EQ(e.Results(), "<!--Kerv Search Engine 5.1-->\n");
@@ -115,7 +115,7 @@ TEST(PageFrameTest, SearchTimeHasThreeDecimals) {
   test::OutputTestEngine html({"Timing = 1"});
   html->output.clockStart = ReadClock() - kClockFrequency / 2;  // half a second ago
   WriteSearchTime(*html);
-  EXPECT_EQ(html.Section(13),
+  EXPECT_EQ(html.Section(Section::kSearchTime),
             "<div class=\"searchtime\"><br /><br />Search took 0.500 seconds</div>\n");
 
   test::OutputTestEngine xml({"Timing = 1"});
@@ -127,7 +127,7 @@ TEST(PageFrameTest, SearchTimeHasThreeDecimals) {
   test::OutputTestEngine log_only({"Logging = 1"});
   log_only->output.clockStart = ReadClock() - kClockFrequency;
   WriteSearchTime(*log_only);
-  EXPECT_EQ(log_only.Section(13), "");
+  EXPECT_EQ(log_only.Section(Section::kSearchTime), "");
   EXPECT_GE(log_only->output.elapsedSeconds, 1.0);  // measured for the log
 }
 

@@ -23,12 +23,12 @@ TEST(SearchFormTest, NoFormWhenFormFormatIsZeroOrXml) {
   test::OutputTestEngine e({"FormFormat = 0"});
   WriteFormFrame(*e);
   WriteSearchForm(*e);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(e.Section(i), "") << i;
+  for (Section s : kSearchFormSections) EXPECT_EQ(e.Section(s), "") << SectionIndex(s);
 
   test::OutputTestEngine x({"FormFormat = 2", "LinkBackURL = \"search.cgi\""});
   x->request.xml = 1;
   WriteSearchForm(*x);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(x.Section(i), "") << i;
+  for (Section s : kSearchFormSections) EXPECT_EQ(x.Section(s), "") << SectionIndex(s);
 }
 
 TEST(SearchFormTest, BasicForm) {
@@ -40,17 +40,20 @@ TEST(SearchFormTest, BasicForm) {
   SetQuery(*e, "say \"a&b\"");
   WriteFormFrame(*e);
   WriteSearchForm(*e);
-  EXPECT_EQ(e.Section(0), std::string(kFormStart) +
+  EXPECT_EQ(e.Section(Section::kFormStart), std::string(kFormStart) +
                               "<input type=\"hidden\" name=\"kerv_per_page\" value=\"20\" />\n"
                               "<input type=\"hidden\" name=\"kerv_and\" value=\"1\" />\n"
                               "<input type=\"hidden\" name=\"kerv_sort\" value=\"1\" />\n"
                               "<input type=\"hidden\" name=\"kerv_xml\" value=\"0\" />\n");
-  EXPECT_EQ(e.Section(1), "</form>\n");
-  EXPECT_EQ(e.Section(2),
+  EXPECT_EQ(e.Section(Section::kFormEnd), "</form>\n");
+  EXPECT_EQ(e.Section(Section::kSearchBox),
             "Search for: <input type=\"text\" name=\"kerv_query\" size=\"20\" "
             "value=\"say &#34;a&#38;b&#34;\" id=\"kerv_searchbox\" class=\"kerv_searchbox\" />\n");
-  EXPECT_EQ(e.Section(3), "<input type=\"submit\" value=\"Search\" class=\"kerv_button\" />\n");
-  for (int i = 4; i < 8; ++i) EXPECT_EQ(e.Section(i), "") << i;
+  EXPECT_EQ(e.Section(Section::kSearchButton), "<input type=\"submit\" value=\"Search\" class=\"kerv_button\" />\n");
+  for (Section s : {Section::kResultsPerPage, Section::kMatchOptions, Section::kCategories,
+                    Section::kMetaOptions}) {
+    EXPECT_EQ(e.Section(s), "") << SectionIndex(s);
+  }
 }
 
 TEST(SearchFormTest, AdvancedFormPerPageAndMatch) {
@@ -62,25 +65,25 @@ TEST(SearchFormTest, AdvancedFormPerPageAndMatch) {
     std::string options = per_page == 20
                               ? "<option>10</option>\n<option selected=\"selected\">20</option>\n"
                               : "<option>10</option>\n<option>20</option>\n";
-    EXPECT_EQ(e.Section(4), "<span class=\"kerv_results_per_page\">Results per page:\n"
+    EXPECT_EQ(e.Section(Section::kResultsPerPage), "<span class=\"kerv_results_per_page\">Results per page:\n"
                             "<select name=\"kerv_per_page\">\n" +
                                 options +
                                 "<option>50</option>\n<option>100</option>\n"
                                 "</select><br /><br /></span>\n");
-    EXPECT_EQ(e.Section(5),
+    EXPECT_EQ(e.Section(Section::kMatchOptions),
               "<span class=\"kerv_match\">Match: \n"
               "<input type=\"radio\" name=\"kerv_and\" value=\"0\" checked=\"checked\" />any search words\n"
               "<input type=\"radio\" name=\"kerv_and\" value=\"1\" />all search words\n"
               "<br /><br /></span>\n");
-    EXPECT_EQ(e.Section(0),
+    EXPECT_EQ(e.Section(Section::kFormStart),
               "<input type=\"hidden\" name=\"kerv_sort\" value=\"0\" />\n"
               "<input type=\"hidden\" name=\"kerv_xml\" value=\"0\" />\n");
-    EXPECT_EQ(e.Section(6), "");  // categories off
+    EXPECT_EQ(e.Section(Section::kCategories), "");  // categories off
   }
   test::OutputTestEngine all({"FormFormat = 2"});
   all->request.andMode = 1;
   WriteSearchForm(*all);
-  EXPECT_NE(all.Section(5).find("value=\"1\" checked=\"checked\" />all search words"),
+  EXPECT_NE(all.Section(Section::kMatchOptions).find("value=\"1\" checked=\"checked\" />all search words"),
             std::string::npos);
 }
 
@@ -91,7 +94,7 @@ TEST(SearchFormTest, CategoryCheckBoxes) {
   e->request.cats = cats;
   e->request.numSelectedCats = 2;
   WriteSearchForm(*e);
-  EXPECT_EQ(e.Section(6),
+  EXPECT_EQ(e.Section(Section::kCategories),
             "<span class=\"kerv_categories\">\nCategory: <ul>\n"
             "<li><input type=\"checkbox\" name=\"kerv_cat[]\" value=\"-1\">All</input></li>\n"
             "<li><input type=\"checkbox\" name=\"kerv_cat[]\" value=\"0\">A</input></li>\n"
@@ -106,7 +109,7 @@ TEST(SearchFormTest, CategoryCheckBoxes) {
   none->request.cats = all;
   none->request.numSelectedCats = 1;
   WriteSearchForm(*none);
-  EXPECT_EQ(none.Section(6),
+  EXPECT_EQ(none.Section(Section::kCategories),
             "<span class=\"kerv_categories\">\nCategory: <ul>\n"
             "<li><input type=\"checkbox\" name=\"kerv_cat[]\" value=\"-1\" checked=\"checked\">All</input></li>\n"
             "<li><input type=\"checkbox\" name=\"kerv_cat[]\" value=\"0\">A</input></li>\n"
@@ -120,7 +123,7 @@ TEST(SearchFormTest, CategorySelectMarksTheFirstSelection) {
   e->request.cats = cats;
   e->request.numSelectedCats = 2;
   WriteSearchForm(*e);
-  EXPECT_EQ(e.Section(6),
+  EXPECT_EQ(e.Section(Section::kCategories),
             "<span class=\"kerv_categories\">\nCategory: <select name=\"kerv_cat[]\">"
             "<option value=\"-1\">All</option><option value=\"0\">A</option>"
             "<option value=\"1\" selected=\"selected\">B</option><option value=\"2\">C</option>"
@@ -144,7 +147,7 @@ TEST(SearchFormTest, MetaFieldInputs) {
   e->request.metaValues = values;
   e->request.numMetaValues = 5;
   WriteSearchForm(*e);
-  EXPECT_EQ(e.Section(7),
+  EXPECT_EQ(e.Section(Section::kMetaOptions),
             "<span class=\"kerv_metaform\">\n"
             "Year: <input type=\"text\" name=\"year\" size=\"20\" value=\"&#60;1999&#62;\" "
             "class=\"kerv_metaform_numeric\" />\n"
@@ -169,7 +172,7 @@ TEST(SearchFormTest, MetaFieldInputs) {
   chosen->request.metaValues = one;
   chosen->request.numMetaValues = 1;
   WriteSearchForm(*chosen);
-  EXPECT_NE(chosen.Section(7).find("<option value=\"1\" selected=\"selected\">blue</option>"),
+  EXPECT_NE(chosen.Section(Section::kMetaOptions).find("<option value=\"1\" selected=\"selected\">blue</option>"),
             std::string::npos);
 }
 

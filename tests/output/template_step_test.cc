@@ -14,7 +14,7 @@ namespace {
 
 // Fills every section i with "[i]" and the results with "{R}".
 void FillBuffers(SearchEngine& engine) {
-  for (int i = 0; i < kNumSections; ++i) AppendSection(engine, i, "[%d]", i);
+  for (int i = 0; i < kNumSections; ++i) AppendSection(engine, static_cast<Section>(i), "[%d]", i);
   AppendResults(engine, "{R}");
 }
 

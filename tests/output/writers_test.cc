@@ -22,11 +22,12 @@ TEST(WritersTest, PiecesUpTo10240CharactersAreWritten) {
   EXPECT_EQ(AppendResults(*e, "<%d>", 7), 3);
   EXPECT_EQ(e.Results(), "<7>");
 
-  EXPECT_EQ(AppendSection(*e, 17, "%s", fits.c_str()), 10240);
-  EXPECT_EQ(AppendSection(*e, 17, "%s", too_long.c_str()), -1);
-  EXPECT_EQ(e.Section(17), fits);
-  EXPECT_EQ(AppendSection(*e, 18, "x"), -1);
-  EXPECT_EQ(AppendSection(*e, -1, "x"), -1);
+  EXPECT_EQ(AppendSection(*e, Section::kBack, "%s", fits.c_str()), 10240);
+  EXPECT_EQ(AppendSection(*e, Section::kBack, "%s", too_long.c_str()), -1);
+  EXPECT_EQ(e.Section(Section::kBack), fits);
+  // A value outside the enum names no buffer.
+  EXPECT_EQ(AppendSection(*e, static_cast<Section>(kNumSections), "x"), -1);
+  EXPECT_EQ(AppendSection(*e, static_cast<Section>(-1), "x"), -1);
 }
 
 TEST(WritersTest, BuffersStartAtTheirCapacities) {
@@ -37,8 +38,8 @@ TEST(WritersTest, BuffersStartAtTheirCapacities) {
     EXPECT_EQ(b.length, 0u);
   }
   std::string piece(150, 's');
-  AppendSection(*e, 3, "%s", piece.c_str());
-  EXPECT_EQ(e->output.sections[3].capacity, 151u);  // L + 1 beats 150
+  AppendSection(*e, Section::kSearchButton, "%s", piece.c_str());
+  EXPECT_EQ(e->output.sections[SectionIndex(Section::kSearchButton)].capacity, 151u);  // L + 1 beats 150
 }
 
 }  // namespace

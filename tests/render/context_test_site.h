@@ -115,8 +115,8 @@ class SearchSite {
     const TextBuffer& b = e->output.main;
     return std::string(b.data != nullptr ? b.data : "", b.length);
   }
-  std::string Section(int i) const {
-    const TextBuffer& b = e->output.sections[i];
+  std::string Section(kerv::Section s) const {
+    const TextBuffer& b = e->output.sections[SectionIndex(s)];
     return std::string(b.data != nullptr ? b.data : "", b.length);
   }
   std::string Printed() {

@@ -25,7 +25,7 @@ class HighlightTest : public ::testing::Test {
   }
   std::string Highlight(const char* text) {
     t.ClearOutput();
-    WriteHighlighted(*t.e, text, kHighlightToResults);
+    WriteHighlighted(*t.e, text);
     return t.Main();
   }
   SearchSite t;
@@ -101,8 +101,8 @@ TEST_F(HighlightTest, CutsAnUnbrokenRunAfterSeventyBytes) {
 TEST_F(HighlightTest, WritesIntoATemplateSection) {
   OpenSite();
   t.Query("york");
-  WriteHighlighted(*t.e, "New York", 14);
-  EXPECT_EQ(t.Section(14), "New " + Marked("York"));
+  WriteHighlighted(*t.e, "New York", Section::kRecommended);
+  EXPECT_EQ(t.Section(Section::kRecommended), "New " + Marked("York"));
   EXPECT_EQ(t.Main(), "");
 }
 

@@ -339,10 +339,15 @@ TEST_F(IssueLinkTest, DateFiltersAlreadyGivenAreSentAsTheOriginals) {
   t.e->request.perPage = 20;
   t.e->request.andMode = 1;
   t.e->request.sortOrder = 1;
-  AddCatParam(*t.e, 2);
+  // Category 2 of three selected: the link carries the selection.
+  int32_t selected[] = {2};
+  t.e->settings.UseCats = 1;
+  t.e->settings.NumCats = 3;
+  t.e->request.cats = selected;
+  t.e->request.numSelectedCats = 1;
   EXPECT_EQ(Link("&amp;PDF_TYPE=Full&amp;ORGMONTH=4&amp;YEAR=1999", "Gazette - MAY 1, 1999"),
             IssueLink("&amp;PDF_TYPE=Single&amp;ORGMONTH=4&amp;YEAR=1999&amp;kerv_per_page=20" +
-                      std::string(CatParams(*t.e)) +
+                      std::string("&amp;kerv_cat%5B%5D=2") +
                       "&amp;kerv_and=1&amp;kerv_sort=1&amp;kerv_xml=0&amp;ORGMONTH=4&amp;"
                       "ORGDAY=&amp;DAY=1&amp;ORGYEAR=1999"));
 }

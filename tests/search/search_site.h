@@ -281,7 +281,7 @@ inline Outcome RunQuery(const std::string& dir, const Query& q) {
   out.displayCatSummary = e.settings.DisplayCatSummary;
   out.matchedWords = st.matchedWords;
   if (st.termHits != nullptr) out.termHits.assign(st.termHits, st.termHits + st.numTermHits);
-  const TextBuffer& s9 = e.output.sections[9];
+  const TextBuffer& s9 = e.output.sections[SectionIndex(Section::kSummary)];
   if (s9.data != nullptr) out.section9.assign(s9.data, s9.length);
 
   ReleaseSearch(e);

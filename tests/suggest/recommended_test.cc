@@ -11,7 +11,7 @@
 namespace kerv {
 namespace {
 
-constexpr int kSection = 14;
+constexpr Section kSection = Section::kRecommended;
 
 std::string Heading() {
   return std::string("<div class=\"recommended\">\n<div class=\"recommended_heading\">") +
@@ -41,7 +41,7 @@ class RecommendedTest : public ::testing::Test {
     s.AddPage({.url = "big.html?x=1#top", .title = "", .description = "Red things",
                .body = "big red"});
   }
-  // The recommendation step for `query`; returns section 14.
+  // The recommendation step for `query`; returns Section::kRecommended.
   std::string Show(const char* query, bool expectOk = true) {
     t.ClearOutput();
     t.e->suggest.shownRecommendations = 0;

@@ -10,7 +10,7 @@
 namespace kerv {
 namespace {
 
-constexpr int kSection = 10;
+constexpr Section kSection = Section::kSuggestion;
 
 std::string Text(LanguageText id) { return DefaultLanguageText(id); }
 
@@ -32,7 +32,7 @@ class SpellingTest : public ::testing::Test {
     s.settings.LinkBackURL = "search.cgi";
     s.AddPage({.url = "a.html", .title = "Knights", .body = "Knight night nit nut castle"});
   }
-  // Runs the step for `query`; returns section 10.
+  // Runs the step for `query`; returns Section::kSuggestion.
   std::string Suggest(const char* query, bool expectOk = true) {
     t.Query(query);
     EXPECT_EQ(SuggestSpelling(*t.e), expectOk);
