@@ -14,6 +14,8 @@ Settings come from the environment (bench/peers/run.sh sets the defaults):
   PEERS_RUNS, PEERS_WARMUP  hyperfine timed and warm-up runs   [30, 5]
   PEERS_CPUS    pin the timing to these cores (taskset -c list) [none]
   PEERS_PROGRAMS the columns, from PROGRAMS below             [true kerv omega]
+                (add "base" and set PEERS_KERV_BASE to a search.cgi of
+                another build to time it on the same index in the same run)
   PEERS_QUERIES only these query kinds (their short names)    [all]
 
 Adding a column (say, Kerv in a persistent mode) means adding one Program to
@@ -279,6 +281,20 @@ class KervCgi(Program):
         return None
 
 
+class KervBase(KervCgi):
+    """Another build's search.cgi ($PEERS_KERV_BASE, say today's main) on the
+    same index, so that a change is measured against it in the same run."""
+    name, label = "base", "Kerv base"
+
+    def prepare(self, site):
+        base = os.environ.get("PEERS_KERV_BASE", "")
+        if not os.access(base, os.X_OK):
+            sys.exit("peers: the 'base' column needs PEERS_KERV_BASE, the path of a search.cgi")
+        program = os.path.join(os.path.dirname(make_kerv_index(site, site.stamp)), "search-base.cgi")
+        shutil.copy2(base, program)
+        return [program]
+
+
 class OmegaCgi(Program):
     name, label = "omega", "Omega"
 
@@ -308,7 +324,7 @@ class OmegaCgi(Program):
         return m and Answer(count(m.group(1)), count(m.group(1)))
 
 
-PROGRAMS = {p.name: p for p in (BinTrue(), KervCgi(), OmegaCgi())}
+PROGRAMS = {p.name: p for p in (BinTrue(), KervCgi(), KervBase(), OmegaCgi())}
 
 # ---------------------------------------------------------------- requests
 
@@ -405,6 +421,8 @@ def ratio(a, b):
 def table(site, rows, names):
     compared = [n for n in names if n not in ("true", "omega")]
     head = ["query"] + [f"{PROGRAMS[n].label} ms" for n in names]
+    if "kerv" in names and "base" in names:
+        head.append("Kerv ÷ Kerv base")
     for n in compared:
         if "omega" in names:
             head.append(f"{PROGRAMS[n].label} ÷ Omega")
@@ -414,6 +432,8 @@ def table(site, rows, names):
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     for query, medians, answers in rows:
         cells = [query.kind] + [f"{medians[n]:.2f}" for n in names]
+        if "kerv" in names and "base" in names:
+            cells.append(ratio(medians["kerv"], medians["base"]))
         for n in compared:
             if "omega" in names:
                 cells.append(ratio(medians[n], medians["omega"]))
