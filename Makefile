@@ -2,12 +2,14 @@
 #   make demo   install what is missing, build, index the sample site, serve it
 #   make test   install what is missing, build, run every test (also under
 #               AddressSanitizer and UndefinedBehaviorSanitizer)
+# and the side-by-side benchmark (not part of the tests):
+#   make bench-peers   Kerv, Xapian Omega and /bin/true timed per query
 
 PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
             libstemmer-dev libxml2-dev libxml2-utils lighttpd
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-asan test test-fast test-asan demo clean
+.PHONY: deps build build-asan test test-fast test-asan demo bench-peers clean
 
 deps:
 	@./scripts/install-deps.sh $(PACKAGES)
@@ -31,6 +33,9 @@ test: test-fast test-asan
 
 demo: build
 	./scripts/demo.sh
+
+bench-peers: build
+	PEERS_NO_BUILD=1 ./bench/peers/run.sh
 
 clean:
 	rm -rf build build-asan
