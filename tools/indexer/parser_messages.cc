@@ -22,15 +22,6 @@ void OnGeneric(void* context, const char* format, ...) {
   static_cast<ParserMessages*>(context)->Add(text, length);
 }
 
-void OnStructured(void* context, xmlErrorPtr error) {
-  if (error == nullptr || error->message == nullptr) return;
-  auto* messages = static_cast<ParserMessages*>(context);
-  messages->Add(error->message, std::strlen(error->message));
-  if (error->message[0] == '\0' || error->message[std::strlen(error->message) - 1] != '\n') {
-    messages->Add("\n", 1);
-  }
-}
-
 std::string Trimmed(const std::string& s) {
   std::size_t begin = s.find_first_not_of(" \t\r\n");
   if (begin == std::string::npos) return std::string();
@@ -41,19 +32,16 @@ std::string Trimmed(const std::string& s) {
 }  // namespace
 
 ParserMessages::ParserMessages()
-    : previousGenericContext_(xmlGenericErrorContext),
-      previousGeneric_(reinterpret_cast<void*>(xmlGenericError)),
-      previousStructuredContext_(xmlStructuredErrorContext),
-      previousStructured_(reinterpret_cast<void*>(xmlStructuredError)) {
+    : previousContext_(xmlGenericErrorContext),
+      previousHandler_(reinterpret_cast<void*>(xmlGenericError)) {
+  // Only the generic handler: the messages the parser's options silence
+  // (HTML_PARSE_NOERROR) stay silent, because a structured handler would
+  // receive them too.
   xmlSetGenericErrorFunc(this, OnGeneric);
-  xmlSetStructuredErrorFunc(this, OnStructured);
 }
 
 ParserMessages::~ParserMessages() {
-  xmlSetGenericErrorFunc(previousGenericContext_,
-                         reinterpret_cast<xmlGenericErrorFunc>(previousGeneric_));
-  xmlSetStructuredErrorFunc(previousStructuredContext_,
-                            reinterpret_cast<xmlStructuredErrorFunc>(previousStructured_));
+  xmlSetGenericErrorFunc(previousContext_, reinterpret_cast<xmlGenericErrorFunc>(previousHandler_));
 }
 
 void ParserMessages::Add(const char* text, std::size_t length) {

@@ -28,10 +28,8 @@ class ParserMessages {
   void Add(const char* text, std::size_t length);
 
  private:
-  void* previousGenericContext_;
-  void* previousGeneric_;
-  void* previousStructuredContext_;
-  void* previousStructured_;
+  void* previousContext_;
+  void* previousHandler_;
   std::string pending_;  // a message given in pieces, until its line ends
   std::string first_;
   std::size_t count_ = 0;
