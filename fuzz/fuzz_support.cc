@@ -11,8 +11,8 @@
 #include <map>
 
 #include "cgi/form_data.h"
-#include "cgi/request_driver.h"
-#include "config/prepare_engine.h"
+#include "run/request_driver.h"
+#include "run/prepare_engine.h"
 #include "index/index_files.h"
 #include "suggest/recommended_list.h"
 #include "text/stemmer.h"

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       FreeSpellingList(&list);
     } else if (e.prepared) {
       e->settings.Recommended = 1;
-      OpenIndexFiles(*e);
+      if (OpenPageDataFile(*e)) LoadRecommendedList(*e);
       ReleaseSuggestions(*e);
       CloseIndexFiles(*e);
     }

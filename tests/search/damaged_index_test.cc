@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "index/index_errors.h"
+#include "output/error_report.h"
 #include "search/contains_text.h"
 #include "search_site.h"
 #include "text/case_table.h"
