@@ -1,15 +1,23 @@
 # Kerv: the two commands of the project.
 #   make demo   install what is missing, build, index the sample site, serve it
 #   make test   install what is missing, build, run every test (also under
-#               AddressSanitizer and UndefinedBehaviorSanitizer)
+#               AddressSanitizer and UndefinedBehaviorSanitizer), and run
+#               every fuzz target for a few seconds
+#   make fuzz   run every fuzz target for FUZZ_SECONDS (FUZZ_JOBS at once)
 # and the side-by-side benchmark (not part of the tests):
 #   make bench-peers   Kerv, Xapian Omega and /bin/true timed per query
 
 PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
-            libstemmer-dev libxml2-dev libxml2-utils lighttpd
+            libstemmer-dev libxml2-dev libxml2-utils lighttpd clang libclang-rt-14-dev
 JOBS ?= $(shell nproc)
+# make fuzz: seconds per fuzz target and targets run at once.
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 4
+# The test command runs every fuzz target this long, to prove they build
+# and run.
+FUZZ_SMOKE_SECONDS ?= 3
 
-.PHONY: deps build build-asan test test-fast test-asan demo bench-peers clean
+.PHONY: deps build build-asan test test-fast test-asan test-fuzz fuzz demo bench-peers clean
 
 deps:
 	@./scripts/install-deps.sh $(PACKAGES)
@@ -29,7 +37,15 @@ test-asan: build-asan
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-test: test-fast test-asan
+# Every libFuzzer target (clang, ASan + UBSan) for a few seconds.
+test-fuzz: deps
+	JOBS=$(JOBS) ./scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS) $(JOBS)
+
+# Long fuzzing runs: make fuzz FUZZ_SECONDS=3600 FUZZ_JOBS=4
+fuzz: deps
+	JOBS=$(JOBS) ./scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+test: test-fast test-asan test-fuzz
 
 demo: build
 	./scripts/demo.sh
@@ -38,4 +54,4 @@ bench-peers: build
 	PEERS_NO_BUILD=1 ./bench/peers/run.sh
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -1,6 +1,7 @@
 #include "index/dictionary.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -407,10 +408,43 @@ void* AllocateStore(int64_t size) {
 
 }  // namespace
 
+DictionarySizes SizeDictionary(const Settings& s, uint64_t fileSize) {
+  DictionarySizes z;
+  // A loaded base word line holds a space and its LF besides the word, a
+  // variant line at least its LF: a file of n bytes has at most n / 2 base
+  // words, needs at most n bytes of base word store (a word and its NUL) and
+  // 2n of variant store (a length byte, the text and its NUL). Larger
+  // figures could never be used, so they are cut to these, and a file that
+  // lies about its size costs no more than its bytes.
+  const int64_t fileBound =
+      fileSize > static_cast<uint64_t>(INT32_MAX) ? int64_t{INT32_MAX} : static_cast<int64_t>(fileSize);
+  if (s.NumKeywords >= 0) {
+    int64_t words = int64_t{s.NumKeywords};
+    if (words > fileBound / 2) words = fileBound / 2;
+    z.entries = words + 1;
+  }
+  z.baseWordBytes = s.OutputBasewordBufferSize != 0
+                        ? int64_t{s.OutputBasewordBufferSize}
+                        : int64_t{s.NumKeywords} * static_cast<int64_t>(kBaseWordBytesPerWord);
+  if (z.baseWordBytes > fileBound) z.baseWordBytes = fileBound;
+  z.variantBytes = s.OutputVariantBufferSize != 0
+                       ? int64_t{s.OutputVariantBufferSize}
+                       : int64_t{s.NumVariants} * static_cast<int64_t>(kVariantBytesPerVariant);
+  if (z.variantBytes > 2 * fileBound) z.variantBytes = 2 * fileBound;
+  return z;
+}
+
 int LoadDictionary(SearchEngine& engine) {
   IndexState& ix = engine.index;
   const Settings& s = engine.settings;
   FreeDictionary(engine);
+
+  // Entries 0 .. DictReservedLimit are reserved tokens: a limit past the
+  // last entry describes another dictionary.
+  if (s.NumKeywords >= 0 && int64_t{s.DictReservedLimit} > int64_t{s.NumKeywords}) {
+    Print(engine, "%s", kInvalidSettingsText);
+    return 1;
+  }
 
   char path[kDirSize + sizeof kDictionaryFile + 1];
   std::snprintf(path, sizeof path, "%s/%s", engine.dataDir, kDictionaryFile);
@@ -419,13 +453,19 @@ int LoadDictionary(SearchEngine& engine) {
     Print(engine, "%s", kMissingIndexFilesText);
     return 1;
   }
+  // The counts and store sizes of the settings are only trusted as far as
+  // the file can use them (DictionarySizes).
+  struct stat info;
+  uint64_t fileSize = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0
+                          ? static_cast<uint64_t>(info.st_size)
+                          : UINT64_MAX;
+  DictionarySizes sizes = SizeDictionary(s, fileSize);
 
   char* buffer = static_cast<char*>(std::malloc(kDictReadBufferSize + kScanSlack));
   // Every entry is written: by its base word line or as an unloaded entry.
-  int64_t entries = int64_t{s.NumKeywords} + 1;
-  if (s.NumKeywords >= 0 && entries <= INT32_MAX) {
+  if (sizes.entries > 0) {
     ix.dictionary = static_cast<DictionaryEntry*>(
-        std::malloc(static_cast<std::size_t>(entries) * sizeof(DictionaryEntry)));
+        std::malloc(static_cast<std::size_t>(sizes.entries) * sizeof(DictionaryEntry)));
   }
   if (buffer == nullptr || ix.dictionary == nullptr) {
     Print(engine, "Error: out of memory");
@@ -434,12 +474,9 @@ int LoadDictionary(SearchEngine& engine) {
     FreeDictionary(engine);
     return 1;
   }
-  ix.numEntries = static_cast<int32_t>(entries);
+  ix.numEntries = static_cast<int32_t>(sizes.entries);
 
-  int64_t baseSize = s.OutputBasewordBufferSize != 0
-                         ? int64_t{s.OutputBasewordBufferSize}
-                         : int64_t{s.NumKeywords} * static_cast<int64_t>(kBaseWordBytesPerWord);
-  ix.baseWords = static_cast<char*>(AllocateStore(baseSize));
+  ix.baseWords = static_cast<char*>(AllocateStore(sizes.baseWordBytes));
   if (ix.baseWords == nullptr) {
     Print(engine, "Error: Could not allocate memory for storing base words.<br />");
     std::free(buffer);
@@ -447,13 +484,9 @@ int LoadDictionary(SearchEngine& engine) {
     FreeDictionary(engine);
     return 1;
   }
-  ix.baseWordsSize = static_cast<std::size_t>(baseSize);
+  ix.baseWordsSize = static_cast<std::size_t>(sizes.baseWordBytes);
 
-  int64_t variantSize =
-      s.OutputVariantBufferSize != 0
-          ? int64_t{s.OutputVariantBufferSize}
-          : int64_t{s.NumVariants} * static_cast<int64_t>(kVariantBytesPerVariant);
-  ix.variantStore = static_cast<uint8_t*>(AllocateStore(variantSize));
+  ix.variantStore = static_cast<uint8_t*>(AllocateStore(sizes.variantBytes));
   if (ix.variantStore == nullptr) {
     Print(engine, "Error: Out of memory for storing word variants.<br />");
     std::free(buffer);
@@ -461,7 +494,7 @@ int LoadDictionary(SearchEngine& engine) {
     FreeDictionary(engine);
     return 1;
   }
-  ix.variantStoreSize = static_cast<std::size_t>(variantSize);
+  ix.variantStoreSize = static_cast<std::size_t>(sizes.variantBytes);
 
   LoadState st;
   st.entries = ix.dictionary;

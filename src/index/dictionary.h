@@ -24,6 +24,17 @@ int LoadDictionary(SearchEngine& engine);
 
 void FreeDictionary(SearchEngine& engine);
 
+// What LoadDictionary allocates for a dictionary file of `fileSize` bytes:
+// NumKeywords + 1 entries (0 when NumKeywords is negative) and the two
+// stores as the settings size them, each cut to what a file of that size can
+// fill. A figure below 0 makes the load fail.
+struct DictionarySizes {
+  int64_t entries = 0;
+  int64_t baseWordBytes = 0;
+  int64_t variantBytes = 0;
+};
+DictionarySizes SizeDictionary(const Settings& settings, uint64_t fileSize);
+
 // The text of word `index` as spelled by `variant`: the variant-th variant
 // when the entry has that many stored variants, otherwise the base word.
 // Never null: a word number outside the entries gives "".

@@ -16,10 +16,6 @@
 namespace kerv {
 namespace {
 
-inline constexpr char kInvalidSettingsText[] =
-    "Unable to load settings.kdat file.<br />The file appears to be invalid and may have been "
-    "corrupted.";
-
 std::FILE* OpenDataFile(const SearchEngine& engine, const char* name, const char* mode) {
   char path[kDirSize + 64];
   std::snprintf(path, sizeof path, "%s/%s", engine.dataDir, name);

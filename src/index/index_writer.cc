@@ -225,9 +225,15 @@ bool WriteFileBytes(const std::string& dir, const char* name, const std::string&
   std::string path = (dir.empty() ? std::string(".") : dir) + "/" + name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return Fail(error, path + ": " + std::strerror(errno));
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) return Fail(error, path + ": write failed");
+  // The first failure's reason is kept: a full disk or a file-size limit
+  // (EFBIG) is what the user needs to know.
+  int reason = 0;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) {
+    reason = errno != 0 ? errno : EIO;
+  }
+  if (std::fclose(f) != 0 && reason == 0) reason = errno != 0 ? errno : EIO;
+  if (reason != 0) return Fail(error, path + ": cannot write: " + std::strerror(reason));
   return true;
 }
 

@@ -130,6 +130,10 @@ LoadStatus LoadRecords(SearchEngine& engine, int fd, std::size_t size) {
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) < size) {
     return LoadStatus::kSizeMismatch;
   }
+  // Every record holds at least its fixed fields, so PageInfoSize bytes hold
+  // at most size / fixed of them: a larger NumPages cannot be right and must
+  // not size the record table.
+  if (static_cast<uint64_t>(s.NumPages) > size / FixedRecordSize(s)) return LoadStatus::kSizeMismatch;
   ix.pageInfo = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
   ix.pageRecords = static_cast<const uint8_t**>(std::malloc(
       static_cast<std::size_t>(s.NumPages > 0 ? s.NumPages : 1) * sizeof(const uint8_t*)));

@@ -16,6 +16,12 @@ inline constexpr char kMissingIndexFilesText[] =
     "index files are uploaded to the same path as this search script.<br />Also check file "
     "permissions have been set to allow reading.<br />\n";
 
+// The text shown when the settings describe an index the files cannot be:
+// a width, count or limit outside what the files hold.
+inline constexpr char kInvalidSettingsText[] =
+    "Unable to load settings.kdat file.<br />The file appears to be invalid and may have been "
+    "corrupted.";
+
 // Prints a formatted report; in XML mode it is enclosed in "<kerv-error>" and
 // "</kerv-error>\n". A report longer than kIndexErrorSize - 1 is cut.
 void ReportIndexError(SearchEngine& engine, const char* format, ...)

@@ -2,8 +2,8 @@
 
 #include "index/page_info.h"
 #include "index/word_map.h"
-#include "output/search_clock.h"
 #include "search/phrase_check.h"
+#include "search/search_time.h"
 
 namespace kerv {
 namespace {
@@ -19,8 +19,7 @@ bool PhraseLimitReached(SearchEngine& engine) {
   SearchState& st = engine.search;
   ++st.phraseSeeks;
   if (static_cast<int64_t>(st.phraseSeeks) > engine.settings.MaxContextSeeks) return true;
-  double elapsed = ElapsedSeconds(engine.output.clockStart, ReadClock());
-  return elapsed > static_cast<double>(engine.settings.MaxSearchTime);
+  return SearchTimeExceeded(engine);
 }
 
 void AddToPage(SearchEngine& engine, PageHit& h, uint32_t w, uint64_t pos, uint8_t flags,

@@ -13,6 +13,7 @@
 #include "search/matched_words.h"
 #include "search/phrase_check.h"
 #include "search/score_entry.h"
+#include "search/search_time.h"
 #include "search/skipped_words.h"
 #include "search/wildcard_match.h"
 #include "text/lower_case.h"
@@ -161,7 +162,10 @@ bool Matches(const SearchEngine& engine, const TermLookup& t, const char* word,
 void AddWordForms(SearchEngine& engine, int32_t d) {
   const DictionaryEntry& e = engine.index.dictionary[d];
   AddMatchedWord(engine, Upper(e.word));
-  for (uint32_t v = 1; v <= e.variantCount; ++v) {
+  // The file may announce any number of variants; only the stored ones have
+  // texts of their own (the others read as the base word, already added).
+  const uint32_t forms = e.variantCount < e.storedVariants ? e.variantCount : e.storedVariants;
+  for (uint32_t v = 1; v <= forms; ++v) {
     AddMatchedWordOnce(engine, Upper(WordText(engine, d, v)));
   }
 }
@@ -170,6 +174,10 @@ void AddWordForms(SearchEngine& engine, int32_t d) {
 SearchStatus ScoreList(SearchEngine& engine, const TermLookup& t, const PageList& list) {
   engine.search.termHits[t.number] += list.count;
   for (uint32_t k = 0; k < list.count; ++k) {
+    if (SearchTimeExceededAt(engine, k)) {
+      engine.search.searchCutShort = true;
+      break;
+    }
     EntryStatus status = ScoreEntry(engine, t.number, PageListEntry(list, k), t.excluded, t.phrase);
     if (status == EntryStatus::kFailed) return SearchStatus::kEndNow;
     if (status == EntryStatus::kStopTerm) break;
@@ -186,8 +194,10 @@ SearchStatus ScanDictionary(SearchEngine& engine, const TermLookup& t) {
   // Wildcard and substring terms match every word they fit; the others stop
   // at the first.
   const bool everyMatch = t.wildcard || substring;
-  int32_t first = s.DictReservedLimit < 0 ? 0 : s.DictReservedLimit + 1;
-  int32_t end = ScanEnd(engine);
+  // Formed in 64 bits: the limit comes from the settings file and may be the
+  // largest int.
+  int64_t first = s.DictReservedLimit < 0 ? 0 : int64_t{s.DictReservedLimit} + 1;
+  int64_t end = ScanEnd(engine);
   if (t.phrase) {
     // Only word 0 of the phrase can match: go straight to it.
     int32_t word0 = qt.phraseWordIds[t.number][0];
@@ -200,8 +210,12 @@ SearchStatus ScanDictionary(SearchEngine& engine, const TermLookup& t) {
   if (substring && !t.wildcard && !t.phrase) LowerNeedle(engine, t.text, &needle);
   uint32_t matches = 0;
 
-  for (int32_t d = first; d < end; ++d) {
+  for (int64_t d = first; d < end; ++d) {
     if (st.searchCutShort && !t.excluded) break;
+    if (SearchTimeExceededAt(engine, static_cast<uint64_t>(d - first))) {
+      st.searchCutShort = true;
+      break;
+    }
     const DictionaryEntry& e = engine.index.dictionary[d];
     if (e.word == nullptr) continue;
     if (!t.phrase && !Matches(engine, t, e.word, termLength, &needle)) continue;
@@ -221,7 +235,7 @@ SearchStatus ScanDictionary(SearchEngine& engine, const TermLookup& t) {
     if (t.phrase) {
       status = ScoreList(engine, t, st.phrase.lists[0]);
     } else {
-      AddWordForms(engine, d);
+      AddWordForms(engine, static_cast<int32_t>(d));
       PageList list;
       if (ReadPageList(engine, e.wordMapOffset, &list) != 0) return SearchStatus::kEndNow;
       status = ScoreList(engine, t, list);
@@ -273,6 +287,7 @@ SearchStatus LookUpTerm(SearchEngine& engine, int32_t i) {
 int32_t FindDictionaryWord(const SearchEngine& engine, const char* text) {
   int32_t end = ScanEnd(engine);
   for (int32_t d = 0; d < end; ++d) {
+    if (SearchTimeExceededAt(engine, static_cast<uint64_t>(d))) break;
     const char* word = engine.index.dictionary[d].word;
     if (word != nullptr && std::strcmp(word, text) == 0) return d;
   }

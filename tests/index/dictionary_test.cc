@@ -145,11 +145,71 @@ TEST(LoadDictionary, StoresTooSmallForTheWords) {
 }
 
 TEST(LoadDictionary, DefaultStoreSizes) {
-  DictionaryFile d("a 0 0\n", 1000, 30);
+  // 1,000 lines of 80 bytes: a file that can fill all the settings ask for.
+  std::string text;
+  for (int k = 0; k < 1000; ++k) text += "w 0 0" + std::string(74, ' ') + "\n";
+  DictionaryFile d(text, 1000, 30);
   ASSERT_EQ(d.result, 0);
   EXPECT_EQ(d.engine->index.baseWordsSize, 71000u);
   EXPECT_EQ(d.engine->index.variantStoreSize, 300u);
   EXPECT_EQ(d.engine->index.numEntries, 1001);
+}
+
+// Counts and store sizes from the settings size nothing beyond what the file
+// can fill: a base word line takes at least 2 bytes and each stored byte of
+// a word one byte of the file, a variant at most two store bytes per byte.
+TEST(LoadDictionary, SizesAreCutToWhatTheFileCanHold) {
+  struct Case {
+    int32_t numKeywords, numVariants, baseStore, variantStore;
+    uint64_t fileSize;
+    int64_t entries, baseBytes, variantBytes;
+  };
+  const Case cases[] = {
+      {1000, 30, 0, 0, 6, 4, 6, 12},
+      {1000, 30, 0, 0, 100000, 1001, 71000, 300},
+      {2147483647, 2147483647, 0, 0, 6, 4, 6, 12},
+      {2147483647, 0, 2147483647, 2147483647, 6, 4, 6, 12},
+      {3, 2, 5, 7, 1000, 4, 5, 7},
+      {-1, 0, 0, 0, 6, 0, -71, 0},
+      {5, 0, -5, -5, 6, 4, -5, -5},
+      {2147483647, 2147483647, 0, 0, UINT64_MAX, 1073741824, 2147483647, 4294967294},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    s.NumKeywords = c.numKeywords;
+    s.NumVariants = c.numVariants;
+    s.OutputBasewordBufferSize = c.baseStore;
+    s.OutputVariantBufferSize = c.variantStore;
+    DictionarySizes z = SizeDictionary(s, c.fileSize);
+    EXPECT_EQ(z.entries, c.entries) << c.numKeywords << " " << c.fileSize;
+    EXPECT_EQ(z.baseWordBytes, c.baseBytes) << c.numKeywords << " " << c.fileSize;
+    EXPECT_EQ(z.variantBytes, c.variantBytes) << c.numKeywords << " " << c.fileSize;
+  }
+  // The largest counts load a small file at once.
+  DictionaryFile d("a 0 0\nb 40 2\nbb\nbbb\nc -1 0\n", 2147483647, 2147483647);
+  ASSERT_EQ(d.result, 0);
+  EXPECT_EQ(d.engine->index.numWords, 3);
+  EXPECT_STREQ(WordText(*d.engine, 1, 2), "bbb");
+}
+
+TEST(LoadDictionary, ReservedLimitPastTheTableIsRefused) {
+  for (int32_t limit : {4, 2147483647}) {
+    FixtureDir dir;
+    TestEngine engine(dir.path);
+    ASSERT_TRUE(WriteStringToFile(dir.File(kDictionaryFile), "a 0 0\nb 0 0\nc 0 0\n"));
+    engine->settings.NumKeywords = 3;
+    engine->settings.DictReservedLimit = limit;
+    EXPECT_EQ(LoadDictionary(*engine), 1);
+    EXPECT_EQ(engine.Output(), kInvalidSettingsText);
+    EXPECT_EQ(engine->index.dictionary, nullptr);
+  }
+  // Up to the table's spare entry the limit only leaves no word to search.
+  FixtureDir dir;
+  TestEngine engine(dir.path);
+  ASSERT_TRUE(WriteStringToFile(dir.File(kDictionaryFile), "a 0 0\n"));
+  engine->settings.NumKeywords = 1;
+  engine->settings.DictReservedLimit = 1;
+  EXPECT_EQ(LoadDictionary(*engine), 0);
 }
 
 TEST(LoadDictionary, MoreBaseLinesThanTheTableStopsAtItsEnd) {

@@ -3,17 +3,47 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 
 #include "config/settings.h"
 #include "index/dictionary.h"
+#include "index/index_writer.h"
 #include "index/settings_writer.h"
 #include "index/word_lists_writer.h"
 #include "index_test_util.h"
 
 namespace kerv {
 namespace {
+
+// A failed write names the file and the system's reason: a full disk, or a
+// file-size limit of the account running the indexer.
+TEST(WriteFileBytes, FailuresGiveTheReason) {
+  std::string error;
+  EXPECT_FALSE(WriteFileBytes("/dev", "full", std::string(100000, 'x'), &error));
+  EXPECT_EQ(error, std::string("/dev/full: cannot write: ") + std::strerror(ENOSPC));
+
+  FixtureDir dir;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string childError;
+    bool ok = WriteFileBytes(dir.path, "big.kdat", std::string(100000, 'x'), &childError);
+    _exit(!ok && childError == dir.path + "/big.kdat: cannot write: " + std::strerror(EFBIG) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
 
 TEST(SettingsWriter, EveryKeyAndBlockReadsBack) {
   SettingsInput in;

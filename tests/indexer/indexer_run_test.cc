@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,59 @@ TEST_F(IndexerRun, HostileFilesAreIndexedOrReportedNeverACrash) {
   test::CgiResult r = RunGet(out_, "kerv_query=tail");
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
+}
+
+// Lines of `text` holding `part`.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (line.find(part) != std::string::npos) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+TEST_F(IndexerRun, FilesThatAreNoPagesAreReportedOnceByName) {
+  Write("ok.html", Page("Fine", "<p>fine words</p>"));
+  // Bytes the declared character set cannot convert: the parser's messages
+  // come as one warning naming the file, never as lines of their own.
+  Write("encoded.html", "<html><head><meta charset=\"iso-2022-jp\"></head><body>\x1b$B\xff\xfe"
+                        " text</body></html>");
+  ASSERT_EQ(mkfifo((site_ + "/pipe.html").c_str(), 0644), 0);
+  std::filesystem::create_symlink("missing.html", site_ + "/dangling.html");
+  std::filesystem::create_symlink("loop-b.html", site_ + "/loop-a.html");
+  std::filesystem::create_symlink("loop-a.html", site_ + "/loop-b.html");
+  // A sparse file above the limit: skipped without being read.
+  std::filesystem::resize_file(tmp_.Write("site/huge.html", "<p>"), 2u << 20);
+  config_.maxPageSizeMb = 1;
+  IndexRun run = Index(config_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const std::string& line : LinesWith(run.err, "")) {
+    EXPECT_EQ(line.rfind("kerv-index: warning: ", 0), 0u) << line;
+  }
+  const std::vector<std::string> expected = {
+      site_ + "/dangling.html: the symbolic link leads to nothing; passed over",
+      site_ + "/encoded.html: the HTML parser reported: ",
+      site_ + "/huge.html: 2,097,152 bytes, more than max_page_size (1 MB); page skipped",
+      site_ + "/loop-a.html: the symbolic link leads back to itself; passed over",
+      site_ + "/loop-b.html: the symbolic link leads back to itself; passed over",
+      site_ + "/pipe.html: not a regular file (a FIFO, socket or device); passed over",
+  };
+  for (const std::string& warning : expected) {
+    EXPECT_EQ(LinesWith(run.err, warning).size(), 1u) << warning << "\n" << run.err;
+  }
+  EXPECT_EQ(LinesWith(run.err, "encoded.html").size(), 1u) << run.err;
+  EXPECT_NE(run.out.find("1 larger than max_page_size (1 MB), left unread\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Passed over: 0 unreadable folders, 1 FIFOs or other special files, 2 "
+                         "looping links, 1 dangling links\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(Setting(ReadFile(out_ + "/settings.kdat"), "NumPages"), "2");
 }
 
 TEST_F(IndexerRun, ReplacesAnEarlierIndexOnlyWhenTheRunSucceeds) {

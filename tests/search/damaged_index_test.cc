@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
+#include "output/error_report.h"
 #include "search/contains_text.h"
 #include "search_site.h"
 #include "text/case_table.h"
@@ -87,6 +90,54 @@ TEST(DamagedIndexTest, PageTextCutShort) {
   EXPECT_TRUE(empty.results.empty());
   // Plain words do not read the page text.
   EXPECT_EQ(RunQuery(dir.path, Text("apples")).results.size(), 2u);
+}
+
+// Replaces the first match of `pattern` in a file.
+void EditFile(const std::string& path, const std::string& pattern, const std::string& with) {
+  std::string text = ReadFileToString(path);
+  std::string edited =
+      std::regex_replace(text, std::regex(pattern), with, std::regex_constants::format_first_only);
+  ASSERT_NE(edited, text) << pattern;
+  ASSERT_TRUE(WriteStringToFile(path, edited));
+}
+
+TEST(DamagedIndexTest, ReservedLimitBeyondTheDictionary) {
+  FixtureSite site = TwoPhrasePages();
+  FixtureDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path));
+  // The largest int, and a longer number that reads as it: the scan used to
+  // start at word -2147483648.
+  for (const char* limit : {"2147483647", "99999999999999999999"}) {
+    EditFile(dir.File("settings.kdat"), "DictReservedLimit = [0-9]+",
+             std::string("DictReservedLimit = ") + limit);
+    for (const char* query : {"apples", "app*", "\"red apples\""}) {
+      Outcome o = RunQuery(dir.path, Text(query));
+      EXPECT_FALSE(o.searched) << query;
+      EXPECT_EQ(o.printed, std::string(kInvalidSettingsText) + "Failed to load dictionary file.<br />\n")
+          << query;
+    }
+  }
+}
+
+TEST(DamagedIndexTest, VariantCountsBeyondTheStoredVariants) {
+  FixtureSite site = TwoPhrasePages();
+  FixtureDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path));
+  const std::string clean = ReadFileToString(dir.File(kDictionaryFile));
+  Outcome before = RunQuery(dir.path, Text("apples"));
+  ASSERT_TRUE(before.searched);
+  // The lines after "apples" become its variants (those that fit the
+  // store); the announced number used to drive a loop over every announced
+  // variant (a minute for the largest int).
+  for (const char* count : {"2147483647", "9999999999", "-2147483649", "4294967295"}) {
+    ASSERT_TRUE(WriteStringToFile(dir.File(kDictionaryFile), clean));
+    EditFile(dir.File(kDictionaryFile), "(\n|^)apples (-?[0-9]+) [0-9]+",
+             std::string("$1apples $2 ") + count);
+    Outcome o = RunQuery(dir.path, Text("apples"));
+    EXPECT_TRUE(o.searched) << count;
+    EXPECT_EQ(o.results, before.results) << count;
+    EXPECT_EQ(o.matchedWords, before.matchedWords) << count;
+  }
 }
 
 TEST(PhraseTest, PunctuationIsPassedOverUpToTheLastToken) {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "page_content.h"
+#include "parser_messages.h"
 #include "text_escape.h"
 
 namespace kerv {
@@ -275,9 +276,11 @@ bool HtmlExtractor::Extract(std::string_view bytes, const ExtractOptions& option
   const int flags = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                     HTML_PARSE_NONET | HTML_PARSE_NOBLANKS;
   // With our handlers no document is built; the result is always null.
+  ParserMessages messages;
   htmlDocPtr doc = htmlCtxtReadMemory(parser_, bytes.data(), static_cast<int>(bytes.size()),
                                       nullptr, encoding, flags);
   if (doc != nullptr) xmlFreeDoc(doc);
+  page->parserMessages = messages.Summary();
   parser_->_private = nullptr;
   walker.EndBlock();
   if (page->title.empty()) page->title = walker.firstHeading;

@@ -185,6 +185,7 @@ const SwitchKey kIntKeys[] = {
     {"recommended_max", &IndexerConfig::recommendedMax, 0, 1000},
     {"money_decimals", &IndexerConfig::moneyDecimals, 0, 1},
     {"min_word_length", &IndexerConfig::minWordLength, 0, 100},
+    {"max_page_size", &IndexerConfig::maxPageSizeMb, 1, 4096},
     {"typographic_quotes", &IndexerConfig::typographicQuotes, 0, 1},
 };
 

@@ -50,6 +50,9 @@ struct IndexerConfig {
   // configured ones.
   int32_t typographicQuotes = 1;
   int32_t minWordLength = 1;
+  // Larger page files are left out with a warning, unread: a stray disk
+  // image or log named .html would otherwise cost its size in memory.
+  int32_t maxPageSizeMb = 50;
 
   // Categories and custom meta fields, in number order.
   std::vector<CategoryConfig> categories;

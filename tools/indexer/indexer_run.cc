@@ -91,9 +91,13 @@ class Reporter {
   Clock::time_point last_{};
 };
 
-bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
-  // Straight into the string, sized from the file's length: one read for
-  // most pages and no copy through a buffer of its own.
+// Reads a file into `bytes` in pieces, never more than `limit` + 1 bytes: a
+// file found larger than `limit` on the way (it may have grown since the
+// walk, or not be a regular file) sets `*tooLarge` and returns false with
+// `bytes` emptied, so it costs at most the limit in memory.
+bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error,
+                   uint64_t limit = UINT64_MAX, bool* tooLarge = nullptr) {
+  if (tooLarge != nullptr) *tooLarge = false;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *error = std::strerror(errno);
@@ -102,15 +106,23 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
   struct stat st {};
   std::size_t size = 0;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    size = static_cast<std::size_t>(st.st_size);
+    size = static_cast<std::size_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limit));
   }
   // One byte more than the length, so the read that meets the end is the
   // second one, and a file that grew meanwhile is still read whole.
   bytes->resize(std::max<std::size_t>(size + 1, 4096));
   std::size_t used = 0;
   for (;;) {
+    if (used > limit) {
+      close(fd);
+      bytes->clear();
+      if (tooLarge != nullptr) *tooLarge = true;
+      *error = "larger than the limit";
+      return false;
+    }
     if (used == bytes->size()) bytes->resize(bytes->size() * 2);
-    const ssize_t n = read(fd, bytes->data() + used, bytes->size() - used);
+    const std::size_t room = std::min<uint64_t>(bytes->size() - used, limit + 1 - used);
+    const ssize_t n = read(fd, bytes->data() + used, room);
     if (n < 0) {
       if (errno == EINTR) continue;
       *error = std::strerror(errno);
@@ -155,6 +167,16 @@ std::string SitePathOf(const std::string& pageRel, const std::string& ref) {
   const std::string s = normal.generic_string();
   if (s.empty() || s.rfind("..", 0) == 0 || s[0] == '/') return std::string();
   return s;
+}
+
+std::string WithThousands(uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
 }
 
 struct PageIndexer {
@@ -206,7 +228,16 @@ struct PageIndexer {
     if (fileBytes.capacity() > (std::size_t{16} << 20)) std::string().swap(fileBytes);
     std::string& bytes = fileBytes;
     std::string error;
-    if (!ReadWholeFile(file.path, &bytes, &error)) {
+    const uint64_t limit = static_cast<uint64_t>(config.maxPageSizeMb) << 20;
+    bool tooLarge = file.size > limit;
+    if (tooLarge || !ReadWholeFile(file.path, &bytes, &error, limit, &tooLarge)) {
+      if (tooLarge) {
+        report.Warn(file.path + ": " + WithThousands(std::max<uint64_t>(file.size, limit + 1)) +
+                    " bytes, more than max_page_size (" + std::to_string(config.maxPageSizeMb) +
+                    " MB); page skipped");
+        ++summary.tooLarge;
+        return;
+      }
       report.Warn(file.path + ": cannot read: " + error);
       ++summary.failed;
       return;
@@ -217,7 +248,11 @@ struct PageIndexer {
                         (file.relPath.compare(file.relPath.size() - 4, 4, ".txt") == 0 ||
                          file.relPath.compare(file.relPath.size() - 4, 4, ".TXT") == 0));
     if (html) {
-      if (!htmlParser.Extract(bytes, extractOptions, &content, &error)) {
+      const bool parsed = htmlParser.Extract(bytes, extractOptions, &content, &error);
+      if (!content.parserMessages.empty()) {
+        report.Warn(file.path + ": the HTML parser reported: " + content.parserMessages);
+      }
+      if (!parsed) {
         report.Warn(file.path + ": " + error + "; page skipped");
         ++summary.failed;
         return;
@@ -329,15 +364,6 @@ uint64_t FolderBytes(const std::string& dir) {
   return total;
 }
 
-std::string WithThousands(uint64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -378,16 +404,17 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
   }
 
   std::vector<SiteFile> files;
-  std::vector<std::string> walkWarnings;
+  WalkReport walkReport;
   WalkOptions walk;
   walk.extensions = config.extensions;
   walk.excludes = config.excludes;
   walk.skipDirs = {config.outputDir};
-  if (!ListSiteFiles(config.siteDir, walk, &files, &walkWarnings, &error)) {
+  if (!ListSiteFiles(config.siteDir, walk, &files, &walkReport, &error)) {
     report.Error("cannot read the site folder " + error);
     return 1;
   }
-  for (const std::string& w : walkWarnings) report.Warn(w);
+  for (const std::string& w : walkReport.warnings) report.Warn(w);
+  summary->passedOver = walkReport.passedOver();
 
   StagedOutput output;
   if (!output.Begin(config.outputDir, &error)) {
@@ -502,6 +529,17 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
   if (summary->skipped + summary->failed + summary->warnings > 0) {
     std::fprintf(out, "%u skipped (noindex), %u could not be read, %u warnings\n",
                  summary->skipped, summary->failed, summary->warnings);
+  }
+  if (summary->tooLarge > 0) {
+    std::fprintf(out, "%u larger than max_page_size (%d MB), left unread\n", summary->tooLarge,
+                 config.maxPageSizeMb);
+  }
+  if (walkReport.passedOver() > 0) {
+    std::fprintf(out,
+                 "Passed over: %u unreadable folders, %u FIFOs or other special files, %u looping "
+                 "links, %u dangling links\n",
+                 walkReport.unreadableFolders, walkReport.specialFiles, walkReport.linkLoops,
+                 walkReport.danglingLinks);
   }
   return 0;
 }

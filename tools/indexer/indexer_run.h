@@ -16,6 +16,8 @@ struct RunSummary {
   uint32_t pages = 0;         // indexed
   uint32_t skipped = 0;       // noindex pages
   uint32_t failed = 0;        // unreadable or unparseable files
+  uint32_t tooLarge = 0;      // page files above max_page_size, left unread
+  uint32_t passedOver = 0;    // unreadable folders, FIFOs, looping or dangling links
   uint32_t warnings = 0;
   uint64_t bytesRead = 0;
   uint64_t bytesWritten = 0;

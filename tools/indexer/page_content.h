@@ -26,6 +26,7 @@ struct PageContent {
   std::vector<TextBlock> blocks;           // body text in reading order
   std::map<std::string, std::string> meta;  // <meta name> in lower case -> content
   bool noIndex = false;                    // robots meta says noindex
+  std::string parserMessages;              // what the HTML parser said, summed up ("": nothing)
 };
 
 struct ExtractOptions {

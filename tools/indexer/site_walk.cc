@@ -1,9 +1,12 @@
 #include "site_walk.h"
 
+#include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -44,9 +47,54 @@ bool MatchesAnyPattern(const std::string& relPath, const std::vector<std::string
   return false;
 }
 
+namespace {
+
+// An entry that is not a folder and not a regular file: why it cannot be
+// read as a page, counted in `report`.
+void ReportOddEntry(const fs::directory_entry& entry, WalkReport* report) {
+  const std::string path = entry.path().string();
+  std::error_code ec;
+  if (entry.is_symlink(ec)) {
+    static_cast<void>(fs::status(entry.path(), ec));
+    if (ec.value() == ELOOP) {
+      ++report->linkLoops;
+      report->warnings.push_back(path + ": the symbolic link leads back to itself; passed over");
+      return;
+    }
+    if (ec.value() == ENOENT || ec.value() == ENOTDIR) {
+      ++report->danglingLinks;
+      report->warnings.push_back(path + ": the symbolic link leads to nothing; passed over");
+      return;
+    }
+    if (ec) {
+      ++report->danglingLinks;
+      report->warnings.push_back(path + ": cannot follow the symbolic link: " + ec.message() +
+                                 "; passed over");
+      return;
+    }
+  }
+  ++report->specialFiles;
+  report->warnings.push_back(path + ": not a regular file (a FIFO, socket or device); passed over");
+}
+
+// A folder the walk is about to enter: false (reported) when it cannot be
+// listed. The iterator would pass over it without a word.
+bool CanList(const fs::path& dir, WalkReport* report) {
+  DIR* d = opendir(dir.c_str());
+  if (d != nullptr) {
+    closedir(d);
+    return true;
+  }
+  ++report->unreadableFolders;
+  report->warnings.push_back(dir.string() + ": cannot read the folder: " + std::strerror(errno) +
+                             "; its pages are left out");
+  return false;
+}
+
+}  // namespace
+
 bool ListSiteFiles(const std::string& siteDir, const WalkOptions& options,
-                   std::vector<SiteFile>* files, std::vector<std::string>* warnings,
-                   std::string* error) {
+                   std::vector<SiteFile>* files, WalkReport* report, std::string* error) {
   std::error_code ec;
   const fs::path root(siteDir);
   if (!fs::is_directory(root, ec)) {
@@ -65,7 +113,7 @@ bool ListSiteFiles(const std::string& siteDir, const WalkOptions& options,
   }
   for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
     if (ec) {
-      warnings->push_back(siteDir + ": " + ec.message());
+      report->warnings.push_back(siteDir + ": " + ec.message());
       ec.clear();
       continue;
     }
@@ -78,20 +126,26 @@ bool ListSiteFiles(const std::string& siteDir, const WalkOptions& options,
     if (entry.is_directory(ec)) {
       const bool link = entry.is_symlink(ec);
       fs::path canon = fs::weakly_canonical(entry.path(), ec);
-      if (link || std::find(skip.begin(), skip.end(), canon) != skip.end()) {
+      if (link || std::find(skip.begin(), skip.end(), canon) != skip.end() ||
+          !CanList(entry.path(), report)) {
         it.disable_recursion_pending();
       }
       continue;
     }
-    if (!entry.is_regular_file(ec) || !HasExtension(name, options.extensions)) continue;
+    if (!HasExtension(name, options.extensions)) continue;
     std::string rel = entry.path().lexically_relative(root).generic_string();
     if (MatchesAnyPattern(rel, options.excludes)) continue;
+    if (!entry.is_regular_file(ec)) {
+      ReportOddEntry(entry, report);
+      ec.clear();
+      continue;
+    }
     SiteFile f;
     f.relPath = rel;
     f.path = entry.path().string();
     f.size = entry.file_size(ec);
     if (ec) {
-      warnings->push_back(f.path + ": " + ec.message());
+      report->warnings.push_back(f.path + ": " + ec.message());
       ec.clear();
       continue;
     }

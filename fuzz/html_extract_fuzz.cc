@@ -1,0 +1,20 @@
+// The indexer's text extraction: HTML pages (and plain text) of any bytes.
+
+#include <cstdint>
+#include <string_view>
+
+#include "page_content.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  using namespace kerv;
+  static HtmlExtractor extractor;
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  ExtractOptions options;
+  options.skipElements = {"nav", "form"};
+  PageContent page;
+  std::string error;
+  extractor.Extract(bytes, options, &page, &error);
+  PageContent text;
+  ExtractPlainText(bytes, &text);
+  return 0;
+}

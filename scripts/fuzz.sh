@@ -1,0 +1,97 @@
+#!/bin/sh
+# Builds the libFuzzer targets (clang, ASan + UBSan), the fixture index and
+# the seed corpora, then runs every target.
+#
+#   scripts/fuzz.sh SECONDS [JOBS] [TARGET...]
+#
+# SECONDS is each target's run time, JOBS how many targets run at once.
+# Corpora grow in build-fuzz/corpus/<target>; crashes are written to
+# build-fuzz/findings/ and make the script fail. The seeds come from the
+# project's own tools: kerv-index writes the fixture index from the sample
+# site, and its files, pages, template and a list of requests are the seeds.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+jobs=${2:-4}
+shift 2 2>/dev/null || shift $#
+build="$root/build-fuzz"
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DKERV_FUZZ=ON -DKERV_WERROR=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g0" >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" >/dev/null
+
+# The fixture index: the sample site as kerv-index writes it.
+data="$build/fixture-index"
+if [ ! -f "$data/settings.kdat" ] || [ "$root/sample/kerv-index.conf" -nt "$data/settings.kdat" ]; then
+  rm -rf "$data"
+  ASAN_OPTIONS=detect_leaks=0 "$build/kerv-index" --quiet --config "$root/sample/kerv-index.conf" \
+    --output "$data" >/dev/null
+fi
+export KERV_FUZZ_DATA="$data"
+
+seed() {  # seed TARGET NAME < bytes
+  mkdir -p "$build/seeds/$1"
+  cat >"$build/seeds/$1/$2"
+}
+requests='kerv_query=apple
+kerv_query=app*&kerv_and=0
+kerv_query=%22apple+tree%22&kerv_sort=1
+kerv_query=pruning&kerv_xml=1&kerv_per_page=5
+kerv_query=-pear+plum&kerv_cat=1&kerv_cat=2
+kerv_query=appel&season=2&difficulty=3&kerv_page=2
+search_type=html5&root=a&bookcode=b&kerv_query=x'
+n=0
+echo "$requests" | while IFS= read -r r; do
+  n=$((n + 1))
+  printf '%s' "$r" | seed request "r$n"
+  printf '\000%s' "$r" | seed form_data "get$n"
+  printf '\001%s' "$r" | seed form_data "post$n"
+done
+for f in "$data"/*.kdat; do
+  cat "$f" | seed settings "$(basename "$f")"
+done
+seed settings settings <"$data/settings.kdat"
+seed dictionary dict <"$data/kerv_dictionary.kdat"
+seed page_info info <"$data/kerv_pageinfo.kdat"
+seed page_data data <"$data/kerv_pagedata.kdat"
+seed page_text text <"$data/kerv_pagetext.kdat"
+seed word_map map <"$data/kerv_wordmap.kdat"
+{ printf '\000'; cat "$data/kerv_spelling.kdat"; } | seed word_lists spelling
+{ printf '\001'; cat "$data/kerv_recommended.kdat"; } | seed word_lists recommended
+seed template template <"$data/search_template.html"
+k=0
+for f in settings.kdat kerv_pageinfo.kdat kerv_pagedata.kdat kerv_dictionary.kdat kerv_wordmap.kdat \
+         kerv_pagetext.kdat kerv_spelling.kdat kerv_recommended.kdat search_template.html; do
+  { printf "\\$(printf '%03o' $k)"; cat "$data/$f"; } | seed damaged_index "$f"
+  k=$((k + 1))
+done
+find "$root/sample/site" -name '*.html' | while IFS= read -r f; do
+  seed html_extract "$(echo "$f" | tr / _)" <"$f"
+done
+
+targets=${*:-$(cd "$build/fuzz" && ls | sed -n 's/_fuzz$//p')}
+mkdir -p "$build/findings" "$build/logs"
+status=0
+run() {
+  t=$1
+  mkdir -p "$build/corpus/$t"
+  if ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+     "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+       -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/findings/$t-" \
+       "$build/corpus/$t" "$build/seeds/$t" >"$build/logs/$t.log" 2>&1; then
+    echo "$t: $(grep -E '^stat::number_of_executed_units' "$build/logs/$t.log" | awk '{print $2}') runs," \
+         "$(grep -oE 'cov: [0-9]+' "$build/logs/$t.log" | tail -1) edges," \
+         "$(ls "$build/corpus/$t" | wc -l) corpus files"
+  else
+    echo "$t: FAILED (see $build/logs/$t.log and $build/findings/)"
+    return 1
+  fi
+}
+pids=""
+for t in $targets; do
+  while [ "$(jobs -p | wc -l)" -ge "$jobs" ]; do sleep 0.2; done
+  run "$t" || echo fail >>"$build/logs/failed" &
+done
+wait
+if [ -s "$build/logs/failed" ]; then rm -f "$build/logs/failed"; exit 1; fi
+exit $status
