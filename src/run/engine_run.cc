@@ -42,8 +42,9 @@ void PrepareLinkTarget(SearchEngine& engine) {
   }
 }
 
-// Step 7: an empty query. Returns kContinue when the meta fields alone are
-// searched.
+// An empty query ends the run after the form (with the no-query summary when
+// the query parameter was given), unless the meta fields alone are searched:
+// then it returns kContinue.
 RunStatus HandleEmptyQuery(SearchEngine& engine) {
   const Settings& s = engine.settings;
   const RequestValues& r = engine.request;
@@ -59,8 +60,8 @@ RunStatus HandleEmptyQuery(SearchEngine& engine) {
   return RunStatus::kEndAfterTemplate;
 }
 
-// Step 8: only the first 1,000 results can be paged to. Page 0 or below is
-// refused too. The product is formed in 64 bits: taken as a 32-bit number it
+// The requested page must start within the first 1,000 results, which are
+// all that can be paged to; page 0 or below is refused too. The product is formed in 64 bits: taken as a 32-bit number it
 // would wrap, and a page such as 1073741825 at 4 per page would pass.
 RunStatus CheckPageRange(SearchEngine& engine) {
   const RequestValues& r = engine.request;
@@ -75,7 +76,7 @@ RunStatus CheckPageRange(SearchEngine& engine) {
   return RunStatus::kEndAfterTemplate;
 }
 
-// Step 9: the UTF-8 case data.
+// On a UTF-8 site the case data must load before the query is lower-cased.
 RunStatus CheckCaseData(SearchEngine& engine) {
   if (engine.settings.UseUTF8 != 1) return RunStatus::kContinue;
   bool loaded = LoadCaseTable(engine);
@@ -84,8 +85,7 @@ RunStatus CheckCaseData(SearchEngine& engine) {
   return RunStatus::kEndAfterTemplate;
 }
 
-// Step 10: the search and its result pages, each step owned by its
-// subsystem.
+// The search and its result pages, each step owned by its subsystem.
 RunStatus RunSearch(SearchEngine& engine) {
   if (RunStatus s = OpenSearchData(engine); s != RunStatus::kContinue) return s;
   NormaliseQuery(engine, engine.request.query);
@@ -121,7 +121,8 @@ RunStatus RunSearch(SearchEngine& engine) {
   return RunStatus::kContinue;
 }
 
-// Steps 2 to 13; the template step and the release follow in RunEngine.
+// Every step from the CGI header to the log line; the template step and the
+// release follow in RunEngine.
 RunStatus RunSteps(SearchEngine& engine) {
   WriteCgiHeader(engine);
   engine.output.clockStart = ReadClock();
