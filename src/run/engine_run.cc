@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cgi/request_reader.h"
 #include "field_copy.h"
 #include "index/index_files.h"
 #include "log/search_log.h"
@@ -170,41 +171,10 @@ RunStatus OpenSearchData(SearchEngine& engine) {
   return RunStatus::kContinue;
 }
 
-void HandOverRequest(SearchEngine& engine, const RequestParams& params) {
-  RequestValues& r = engine.request;
-  const Settings& s = engine.settings;
-  // Values other than 0 and 1 are read as 1: any non-zero switch asks for
-  // XML, any non-zero match mode for all words.
-  r.xml = params.xml == kAbsentValue ? (s.UseXML == 1 ? 1 : 0)
-                                     : (params.xml != 0 ? 1 : 0);
-  CopyField(r.remoteAddr, sizeof r.remoteAddr, params.remoteAddr);
-  r.hasQuery = params.hasQuery != 0 ? 1 : 0;
-  CopyField(r.query, kMaxQueryLen + 1, params.query);
-  // Page arithmetic needs at least one result per page: a smaller value
-  // means the default of ten.
-  r.perPage = params.perPage < 1 ? 10
-              : params.perPage > kMaxPerPage ? kMaxPerPage
-                                             : params.perPage;
-  r.useEmbeddedWordMap = params.useEmbeddedWordMap;
-  r.orgMonth = params.orgMonth;
-  r.orgDay = params.orgDay;
-  r.orgYear = params.orgYear;
-  r.pageDefaulted = params.pageDefaulted;
-  r.page = params.page;
-  r.masterNode = params.masterNode;
-  r.sortOrder = params.sortOrder;
-  r.andMode = params.andMode == kAbsentValue ? (s.DefaultToAnd == 1 ? 1 : 0)
-                                             : (params.andMode != 0 ? 1 : 0);
-  r.cats = params.cats;
-  r.numSelectedCats = params.numSelectedCats;
-  r.metaValues = params.metaValues;
-  r.numMetaValues = params.numMetaValues;
+void RunEngine(SearchEngine& engine) {
+  ResolveRequest(engine.settings, &engine.request);
   CopyField(engine.output.contentType, sizeof engine.output.contentType,
-            r.xml != 0 ? "text/xml" : "text/html");
-}
-
-void RunEngine(SearchEngine& engine, const RequestParams& params) {
-  HandOverRequest(engine, params);
+            engine.request.xml != 0 ? "text/xml" : "text/html");
   RunStatus status = RunSteps(engine);
   if (status != RunStatus::kEndNow) RunTemplateStep(engine);
   ReleaseSearch(engine);
