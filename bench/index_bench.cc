@@ -135,7 +135,7 @@ const BigIndex& Index() {
 
 std::unique_ptr<SearchEngine> MakeEngine(const BigIndex& b) {
   auto e = std::make_unique<SearchEngine>();
-  std::snprintf(e->dataDir, sizeof e->dataDir, "%s", b.dir.path.c_str());
+  std::snprintf(e->request.dataDir, sizeof e->request.dataDir, "%s", b.dir.path.c_str());
   Settings& s = e->settings;
   s.NumKeywords = b.summary.numKeywords;
   s.NumPages = b.summary.numPages;

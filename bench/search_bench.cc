@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "cgi/request_reader.h"
 #include "engine.h"
 #include "index/dictionary.h"
 #include "index/index_files.h"
@@ -165,11 +166,11 @@ double HeapBytes() {
 std::unique_ptr<SearchEngine> Prepared(const std::string& dir, std::FILE* sink) {
   auto engine = std::make_unique<SearchEngine>();
   engine->output.out = sink;
-  RequestParams p;
+  RequestValues& p = engine->request;
   std::snprintf(p.programName, sizeof p.programName, "search.cgi");
   std::snprintf(p.dataDir, sizeof p.dataDir, "%s", dir.c_str());
   std::snprintf(p.relDataDir, sizeof p.relDataDir, ".");
-  if (!PrepareEngine(*engine, p)) return nullptr;
+  if (!PrepareEngine(*engine)) return nullptr;
   return engine;
 }
 
@@ -241,11 +242,11 @@ uint32_t Search(const std::string& dir, const char* query, int32_t andMode, doub
   auto engine = Prepared(dir, Sink());
   if (engine == nullptr) return 0;
   SearchEngine& e = *engine;
-  RequestParams p;
+  RequestValues& p = e.request;
   p.hasQuery = 1;
   std::snprintf(p.query, sizeof p.query, "%s", query);
   p.andMode = andMode;
-  HandOverRequest(e, p);
+  ResolveRequest(e.settings, &p);
   e.output.clockStart = ReadClock();
   uint32_t matches = 0;
   if (OpenSearchData(e) == RunStatus::kContinue) {

@@ -15,13 +15,14 @@ src="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/src}"
 
 # Layer of each folder, lowest first. Keep README's Layout section in step.
 declare -A layer=(
-  [output]=0 [config]=0
-  [text]=1 [index]=1 [cgi]=1
-  [search]=2
-  [navigation]=3
-  [render]=4
-  [suggest]=5 [log]=5
-  [run]=6
+  [config]=0
+  [output]=1
+  [text]=2 [index]=2 [cgi]=2
+  [search]=3
+  [navigation]=4
+  [render]=5
+  [suggest]=6 [log]=6
+  [run]=7
 )
 
 status=0

@@ -1,15 +1,15 @@
 #ifndef KERV_ENGINE_H_
 #define KERV_ENGINE_H_
 
-// The one SearchEngine of a request: settings, the engine's copies of the
-// request values, output buffers, index data and search state. Every
+// The one SearchEngine of a request: settings, the request's values, output
+// buffers, index data and search state. Every
 // operation takes it explicitly; there is no other per-request state, so a
 // test can build as many engines as it likes (they are large: allocate them
 // on the heap).
 
 #include <cstdint>
 
-#include "cgi/request_params.h"
+#include "cgi/request_values.h"
 #include "config/settings.h"
 #include "field_limits.h"
 #include "index/index_state.h"
@@ -35,12 +35,8 @@ inline constexpr const char kDictionaryFile[] = "kerv_dictionary.kdat";
 inline constexpr const char kSpellingFile[] = "kerv_spelling.kdat";
 
 struct SearchEngine {
-  char dataDir[kDirSize] = ".";
-  char programName[kProgramNameSize] = {};
-  char relDataDir[kDirSize] = ".";
-
   Settings settings;       // config/
-  RequestValues request;   // copies taken at the start of the run
+  RequestValues request;   // cgi/: paths, form values, selections
   OutputState output;      // output/
   IndexState index;        // index/
   QueryState query;        // text/

@@ -10,12 +10,12 @@
 
 namespace kerv {
 
-// Request values (RequestParams and the engine's copies).
+// Request values (RequestValues).
 inline constexpr std::size_t kProgramNameSize = 2048;
 inline constexpr std::size_t kDirSize = 512;
 inline constexpr std::size_t kRemoteAddrSize = 32;
 inline constexpr std::size_t kMaxQueryLen = 2085;      // characters of a query
-inline constexpr std::size_t kQuerySize = 2087;        // query field of RequestParams
+inline constexpr std::size_t kQuerySize = 2087;        // query field of RequestValues
 inline constexpr std::size_t kMetaValueSize = 1025;    // one meta value buffer
 inline constexpr std::size_t kMaxMetaValueLen = 1024;  // text of a meta value
 inline constexpr std::size_t kMultiScratchCount = 1024;

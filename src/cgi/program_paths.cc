@@ -45,7 +45,7 @@ bool HasParentComponent(const char* text) {
 }  // namespace
 
 PathResult SetProgramPaths(const char* program_path, FormData* form,
-                           RequestParams* params) {
+                           RequestValues* params) {
   const std::string path = program_path != nullptr ? program_path : "";
   SetField(params->dataDir, sizeof params->dataDir, ".");
   SetField(params->relDataDir, sizeof params->relDataDir, ".");

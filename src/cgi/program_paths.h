@@ -14,7 +14,7 @@
 // uses '/': it is a URL path.
 
 #include "cgi/form_data.h"
-#include "cgi/request_params.h"
+#include "cgi/request_values.h"
 
 namespace kerv {
 
@@ -32,7 +32,7 @@ enum class PathResult {
 // field is cut at the field's end. On a refusal the directories are left
 // as "." and must not be used for a search.
 PathResult SetProgramPaths(const char* program_path, FormData* form,
-                           RequestParams* params);
+                           RequestValues* params);
 
 }  // namespace kerv
 

@@ -35,7 +35,7 @@ int32_t ReadMultiInRange(FormData* form, const char* name, int32_t* values,
 }
 
 // Room for at least one entry: with NumCats 0 the selection is still -1.
-bool ReadCategories(FormData* form, const Settings& s, RequestParams* params) {
+bool ReadCategories(FormData* form, const Settings& s, RequestValues* params) {
   const int32_t num_cats = s.NumCats > 0 ? s.NumCats : 0;
   const int32_t room = num_cats > 0 ? num_cats : 1;
   params->cats = static_cast<int32_t*>(
@@ -88,7 +88,7 @@ void ReadMultiField(FormData* form, const MetaField& field, int32_t* scratch,
   }
 }
 
-bool ReadMetaValues(FormData* form, const Settings& s, RequestParams* params) {
+bool ReadMetaValues(FormData* form, const Settings& s, RequestValues* params) {
   const int32_t n = s.numMetaFieldRecords;
   if (n <= 0) return true;
   params->metaValues =
@@ -120,7 +120,7 @@ bool ReadMetaValues(FormData* form, const Settings& s, RequestParams* params) {
 }  // namespace
 
 void ReadRequestValues(FormData* form, const char* remote_addr,
-                       RequestParams* params) {
+                       RequestValues* params) {
   params->xml = IntOr(form, "kerv_xml", kAbsentValue);
   CopyField(params->remoteAddr, sizeof params->remoteAddr,
           remote_addr != nullptr ? remote_addr : "unknown");
@@ -134,17 +134,32 @@ void ReadRequestValues(FormData* form, const char* remote_addr,
   params->orgDay = IntOr(form, "ORGDAY", 0);
   params->orgMonth = IntOr(form, "ORGMONTH", 0);
   params->useEmbeddedWordMap = IntOr(form, "UseEmbeddedWordMap", 0);
-  params->perPage = IntOr(form, "kerv_per_page", 10);
+  params->perPage = IntOr(form, "kerv_per_page", kDefaultPerPage);
   bool page_given = false;
-  params->page = IntOr(form, "kerv_page", 1, &page_given);
+  params->page = IntOr(form, "kerv_page", kDefaultPage, &page_given);
   params->pageDefaulted = page_given ? 0 : 1;
   params->andMode = IntOr(form, "kerv_and", kAbsentValue);
   params->sortOrder = IntOr(form, "kerv_sort", 0);
   params->masterNode = IntOr(form, "masternode", 0);
 }
 
+void ResolveRequest(const Settings& s, RequestValues* params) {
+  RequestValues& r = *params;
+  // Values other than 0 and 1 are read as 1: any non-zero switch asks for
+  // XML, any non-zero match mode for all words.
+  r.xml = r.xml == kAbsentValue ? (s.UseXML == 1 ? 1 : 0) : (r.xml != 0 ? 1 : 0);
+  r.andMode = r.andMode == kAbsentValue ? (s.DefaultToAnd == 1 ? 1 : 0)
+                                        : (r.andMode != 0 ? 1 : 0);
+  r.hasQuery = r.hasQuery != 0 ? 1 : 0;
+  // Page arithmetic needs at least one result per page: a smaller value
+  // means the default of ten.
+  r.perPage = r.perPage < 1             ? kDefaultPerPage
+              : r.perPage > kMaxPerPage ? kMaxPerPage
+                                        : r.perPage;
+}
+
 SelectionResult ReadSelections(FormData* form, const Settings& s,
-                               RequestParams* params) {
+                               RequestValues* params) {
   bool cats_ok = true;
   if (s.UseCats != 0) cats_ok = ReadCategories(form, s, params);
   if (s.UseMetaFields != 0 && !ReadMetaValues(form, s, params)) {
@@ -153,7 +168,7 @@ SelectionResult ReadSelections(FormData* form, const Settings& s,
   return cats_ok ? SelectionResult::kOk : SelectionResult::kNoMemoryForCats;
 }
 
-void FreeSelections(RequestParams* params) {
+void FreeSelections(RequestValues* params) {
   std::free(params->cats);
   params->cats = nullptr;
   params->numSelectedCats = 0;

@@ -1,19 +1,32 @@
 #ifndef KERV_CGI_REQUEST_READER_H_
 #define KERV_CGI_REQUEST_READER_H_
 
-// Reading the request parameters into RequestParams, and the category and
-// meta-field selections whose sizes come from the settings.
+// Reading the request's parameters raw into its RequestValues, the category
+// and meta-field selections whose sizes come from the settings, and the one
+// place that decides every default and range of the values.
 
 #include "cgi/form_data.h"
-#include "cgi/request_params.h"
+#include "cgi/request_values.h"
 #include "config/settings.h"
 
 namespace kerv {
 
-// kerv_xml, REMOTE_ADDR (`remote_addr`, null when unset), the query and the
-// integer parameters, each with its default when absent or not a number.
+// kerv_xml, REMOTE_ADDR (`remote_addr`, null when unset, read as
+// "unknown"), the query and the integer parameters, as given. A parameter
+// that is absent or not a number reads as kAbsentValue when its default comes
+// from the settings (XML switch, match mode), as kDefaultPerPage or
+// kDefaultPage (then pageDefaulted is 1), and every other one as 0.
 void ReadRequestValues(FormData* form, const char* remote_addr,
-                       RequestParams* params);
+                       RequestValues* params);
+
+// Completes the values the reader stored, once the settings are loaded and
+// before the run's first step: an absent XML switch takes UseXML and an
+// absent match mode DefaultToAnd (each 1 only when the setting is 1); any
+// other non-zero switch or match mode reads as 1; results per page below 1
+// is kDefaultPerPage, above kMaxPerPage is kMaxPerPage; hasQuery is 0 or 1.
+// The page number stays as given: the run refuses a page out of range with
+// its own message. Writes nothing.
+void ResolveRequest(const Settings& settings, RequestValues* params);
 
 enum class SelectionResult {
   kOk,
@@ -33,9 +46,9 @@ enum class SelectionResult {
 // kept, at most 127 values, and a list with none of them selects -1.
 // Every other field holds its text, "" when absent or longer than 1,024.
 SelectionResult ReadSelections(FormData* form, const Settings& settings,
-                               RequestParams* params);
+                               RequestValues* params);
 
-void FreeSelections(RequestParams* params);
+void FreeSelections(RequestValues* params);
 
 }  // namespace kerv
 

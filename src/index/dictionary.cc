@@ -447,7 +447,7 @@ int LoadDictionary(SearchEngine& engine) {
   }
 
   char path[kDirSize + sizeof kDictionaryFile + 1];
-  std::snprintf(path, sizeof path, "%s/%s", engine.dataDir, kDictionaryFile);
+  std::snprintf(path, sizeof path, "%s/%s", engine.request.dataDir, kDictionaryFile);
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     Print(engine, "%s", kMissingIndexFilesText);

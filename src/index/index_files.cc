@@ -18,7 +18,7 @@ namespace {
 
 std::FILE* OpenDataFile(const SearchEngine& engine, const char* name, const char* mode) {
   char path[kDirSize + 64];
-  std::snprintf(path, sizeof path, "%s/%s", engine.dataDir, name);
+  std::snprintf(path, sizeof path, "%s/%s", engine.request.dataDir, name);
   return std::fopen(path, mode);
 }
 

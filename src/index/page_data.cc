@@ -50,7 +50,7 @@ bool ReadPageData(SearchEngine& engine, int32_t page, char* url, char* title,
   TakeField(title, bars[0] + 1, bars[1]);
   TakeField(description, bars[1] + 1, bars[2]);
   if (image != nullptr && bars[3] != bars[2] + 1) {
-    std::snprintf(image, kPageImageSize, "%s/%.*s", engine.relDataDir,
+    std::snprintf(image, kPageImageSize, "%s/%.*s", engine.request.relDataDir,
                   static_cast<int>(bars[3] - bars[2] - 1), bars[2] + 1);
   }
   return true;

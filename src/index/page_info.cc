@@ -148,7 +148,7 @@ int LoadPageInfo(SearchEngine& engine) {
   IndexState& ix = engine.index;
   const Settings& s = engine.settings;
   char path[kDirSize + sizeof kPageInfoFile + 1];
-  std::snprintf(path, sizeof path, "%s/%s", engine.dataDir, kPageInfoFile);
+  std::snprintf(path, sizeof path, "%s/%s", engine.request.dataDir, kPageInfoFile);
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 1;
 

@@ -8,9 +8,10 @@
 
 namespace kerv {
 
-// Prints one <kerv-setting> element per echoed setting, the category names
-// when UseCats is 1, and the accent lists when they exist. Values are
-// written as stored, unescaped.
+// Prints one <kerv-setting> element per key of the echo list in
+// config/settings_keys.inc, in its order, the category names when UseCats is
+// 1, and the accent lists when they exist. Values are written as stored,
+// unescaped.
 void WriteSettingsEcho(SearchEngine& engine);
 
 }  // namespace kerv

@@ -143,7 +143,7 @@ void RunTemplateStep(SearchEngine& engine) {
     return;
   }
   char path[kDirSize + sizeof(kTemplateFile) + 1];
-  std::snprintf(path, sizeof path, "%s/%s", engine.dataDir, kTemplateFile);
+  std::snprintf(path, sizeof path, "%s/%s", engine.request.dataDir, kTemplateFile);
   std::FILE* tmpl = std::fopen(path, "r");
   if (tmpl == nullptr) {
     Print(engine, "Error: Could not open template file.");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cgi/request_reader.h"
 #include "field_copy.h"
 #include "index/index_files.h"
 #include "log/search_log.h"
@@ -42,8 +43,9 @@ void PrepareLinkTarget(SearchEngine& engine) {
   }
 }
 
-// Step 7: an empty query. Returns kContinue when the meta fields alone are
-// searched.
+// An empty query ends the run after the form (with the no-query summary when
+// the query parameter was given), unless the meta fields alone are searched:
+// then it returns kContinue.
 RunStatus HandleEmptyQuery(SearchEngine& engine) {
   const Settings& s = engine.settings;
   const RequestValues& r = engine.request;
@@ -59,8 +61,8 @@ RunStatus HandleEmptyQuery(SearchEngine& engine) {
   return RunStatus::kEndAfterTemplate;
 }
 
-// Step 8: only the first 1,000 results can be paged to. Page 0 or below is
-// refused too. The product is formed in 64 bits: taken as a 32-bit number it
+// The requested page must start within the first 1,000 results, which are
+// all that can be paged to; page 0 or below is refused too. The product is formed in 64 bits: taken as a 32-bit number it
 // would wrap, and a page such as 1073741825 at 4 per page would pass.
 RunStatus CheckPageRange(SearchEngine& engine) {
   const RequestValues& r = engine.request;
@@ -75,7 +77,7 @@ RunStatus CheckPageRange(SearchEngine& engine) {
   return RunStatus::kEndAfterTemplate;
 }
 
-// Step 9: the UTF-8 case data.
+// On a UTF-8 site the case data must load before the query is lower-cased.
 RunStatus CheckCaseData(SearchEngine& engine) {
   if (engine.settings.UseUTF8 != 1) return RunStatus::kContinue;
   bool loaded = LoadCaseTable(engine);
@@ -84,8 +86,7 @@ RunStatus CheckCaseData(SearchEngine& engine) {
   return RunStatus::kEndAfterTemplate;
 }
 
-// Step 10: the search and its result pages, each step owned by its
-// subsystem.
+// The search and its result pages, each step owned by its subsystem.
 RunStatus RunSearch(SearchEngine& engine) {
   if (RunStatus s = OpenSearchData(engine); s != RunStatus::kContinue) return s;
   NormaliseQuery(engine, engine.request.query);
@@ -121,7 +122,8 @@ RunStatus RunSearch(SearchEngine& engine) {
   return RunStatus::kContinue;
 }
 
-// Steps 2 to 13; the template step and the release follow in RunEngine.
+// Every step from the CGI header to the log line; the template step and the
+// release follow in RunEngine.
 RunStatus RunSteps(SearchEngine& engine) {
   WriteCgiHeader(engine);
   engine.output.clockStart = ReadClock();
@@ -169,41 +171,10 @@ RunStatus OpenSearchData(SearchEngine& engine) {
   return RunStatus::kContinue;
 }
 
-void HandOverRequest(SearchEngine& engine, const RequestParams& params) {
-  RequestValues& r = engine.request;
-  const Settings& s = engine.settings;
-  // Values other than 0 and 1 are read as 1: any non-zero switch asks for
-  // XML, any non-zero match mode for all words.
-  r.xml = params.xml == kAbsentValue ? (s.UseXML == 1 ? 1 : 0)
-                                     : (params.xml != 0 ? 1 : 0);
-  CopyField(r.remoteAddr, sizeof r.remoteAddr, params.remoteAddr);
-  r.hasQuery = params.hasQuery != 0 ? 1 : 0;
-  CopyField(r.query, kMaxQueryLen + 1, params.query);
-  // Page arithmetic needs at least one result per page: a smaller value
-  // means the default of ten.
-  r.perPage = params.perPage < 1 ? 10
-              : params.perPage > kMaxPerPage ? kMaxPerPage
-                                             : params.perPage;
-  r.useEmbeddedWordMap = params.useEmbeddedWordMap;
-  r.orgMonth = params.orgMonth;
-  r.orgDay = params.orgDay;
-  r.orgYear = params.orgYear;
-  r.pageDefaulted = params.pageDefaulted;
-  r.page = params.page;
-  r.masterNode = params.masterNode;
-  r.sortOrder = params.sortOrder;
-  r.andMode = params.andMode == kAbsentValue ? (s.DefaultToAnd == 1 ? 1 : 0)
-                                             : (params.andMode != 0 ? 1 : 0);
-  r.cats = params.cats;
-  r.numSelectedCats = params.numSelectedCats;
-  r.metaValues = params.metaValues;
-  r.numMetaValues = params.numMetaValues;
+void RunEngine(SearchEngine& engine) {
+  ResolveRequest(engine.settings, &engine.request);
   CopyField(engine.output.contentType, sizeof engine.output.contentType,
-            r.xml != 0 ? "text/xml" : "text/html");
-}
-
-void RunEngine(SearchEngine& engine, const RequestParams& params) {
-  HandOverRequest(engine, params);
+            engine.request.xml != 0 ? "text/xml" : "text/html");
   RunStatus status = RunSteps(engine);
   if (status != RunStatus::kEndNow) RunTemplateStep(engine);
   ReleaseSearch(engine);

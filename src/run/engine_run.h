@@ -20,24 +20,16 @@
 // inside the run's step sequence (engine_run.cc); RunEngine then runs the
 // template step or not, as the status says, and releases the run's data.
 
-#include "cgi/request_params.h"
 #include "engine.h"
 #include "output/run_status.h"
 
 namespace kerv {
 
-// Runs the engine for one request. `params` is borrowed for the duration of
-// the call; the engine copies its values and keeps pointers to `cats` and
-// `metaValues`, which the caller frees after the call. The settings must have
-// been loaded (PrepareEngine succeeded). Everything goes to
-// engine.output.out; the caller flushes it.
-void RunEngine(SearchEngine& engine, const RequestParams& params);
-
-// The hand-over (first step of the run, exposed for tests): copies the
-// request values into engine.request and decides the XML switch, the
-// content type, the results-per-page value and the match mode. Does not
-// write anything.
-void HandOverRequest(SearchEngine& engine, const RequestParams& params);
+// Runs the engine for the request in engine.request, as the reader left it:
+// it is resolved first (ResolveRequest). The settings must have been loaded
+// (PrepareEngine succeeded). Everything goes to engine.output.out; the caller
+// flushes it.
+void RunEngine(SearchEngine& engine);
 
 // The search's data, in the order its failure reports must appear: the page
 // data file, the recommended list (when Recommended is 1), the other index

@@ -7,15 +7,14 @@
 
 namespace {
 
-// The engine and the request record live for the whole process.
+// The engine, with the request's record, lives for the whole process.
 kerv::SearchEngine g_engine;
-kerv::RequestParams g_params;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* program_path = argc > 0 && argv[0] != nullptr ? argv[0] : "";
-  int status = kerv::RunRequest(g_engine, g_params, program_path,
+  int status = kerv::RunRequest(g_engine, program_path,
                                 kerv::RequestFromEnvironment(),
                                 std::getenv("REMOTE_ADDR"));
   std::fflush(g_engine.output.out);

@@ -28,7 +28,7 @@ void ReportSettingsFailure(SearchEngine& engine, int code, int saved_errno,
     case kSettingsCannotOpen: {
       // The data directory can come from the request: escape it.
       char dir[5 * kDirSize + 1];
-      HtmlEscapeText(engine.dataDir, dir, sizeof dir);
+      HtmlEscapeText(engine.request.dataDir, dir, sizeof dir);
       Print(engine,
             "Unable to open settings.kdat or file is invalid.<br />%s %s<br />"
             "Check file permissions and that file exists",
@@ -51,19 +51,17 @@ void ReportSettingsFailure(SearchEngine& engine, int code, int saved_errno,
 
 }  // namespace
 
-bool PrepareEngine(SearchEngine& engine, const RequestParams& params) {
-  CopyField(engine.dataDir, sizeof engine.dataDir, params.dataDir);
-  CopyField(engine.programName, sizeof engine.programName, params.programName);
-  CopyField(engine.relDataDir, sizeof engine.relDataDir, params.relDataDir);
+bool PrepareEngine(SearchEngine& engine) {
   Settings& s = engine.settings;
-  CopyField(s.LinkBackURL, sizeof s.LinkBackURL, engine.programName);
+  // The back link goes to this program unless the settings name another.
+  CopyField(s.LinkBackURL, sizeof s.LinkBackURL, engine.request.programName);
   std::strcpy(s.querySeparator, "?");
 
   if (!CreateOutputBuffers(engine)) return false;
   FreeSettings(s);  // the language table starts with 46 empty entries
 
   char path[kDirSize + sizeof(kSettingsFile) + 1];
-  std::snprintf(path, sizeof path, "%s/%s", engine.dataDir, kSettingsFile);
+  std::snprintf(path, sizeof path, "%s/%s", engine.request.dataDir, kSettingsFile);
   errno = 0;
   int code = ReadSettingsFile(s, path);
   int saved_errno = errno;

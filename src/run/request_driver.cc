@@ -23,8 +23,7 @@ void WriteRefusal(SearchEngine& engine, PathResult result) {
 
 }  // namespace
 
-int RunRequest(SearchEngine& engine, RequestParams& params,
-               const char* program_path, const CgiRequest& request,
+int RunRequest(SearchEngine& engine, const char* program_path, const CgiRequest& request,
                const char* remote_addr) {
   FormData* form = DecodeForm(request);
   if (form == nullptr) {
@@ -32,6 +31,7 @@ int RunRequest(SearchEngine& engine, RequestParams& params,
     Print(engine, "<H3>%s</H3>%c", FormResultMessage(LastFormResult()), '\n');
     return 1;
   }
+  RequestValues& params = engine.request;
   PathResult paths = SetProgramPaths(program_path, form, &params);
   if (paths != PathResult::kOk) {
     // Refused before any file is opened: no search, but a clear answer.
@@ -39,14 +39,14 @@ int RunRequest(SearchEngine& engine, RequestParams& params,
     FreeForm(form);
     return 0;
   }
-  const bool loaded = PrepareEngine(engine, params);
+  const bool loaded = PrepareEngine(engine);
   ReadRequestValues(form, remote_addr, &params);
   SelectionResult selections = ReadSelections(form, engine.settings, &params);
   if (selections != SelectionResult::kOk) {
     WriteHtmlHeader(engine);
     Print(engine, "Error: Memory Allocation Error");
   } else if (loaded) {
-    RunEngine(engine, params);
+    RunEngine(engine);
   }
   FreeSelections(&params);
   FreeForm(form);

@@ -5,7 +5,6 @@
 // response.
 
 #include "cgi/form_data.h"
-#include "cgi/request_params.h"
 #include "engine.h"
 
 namespace kerv {
@@ -15,9 +14,8 @@ namespace kerv {
 // selections, runs the engine when the settings loaded, and frees what it
 // allocated. `program_path` is argv[0]; `remote_addr` is REMOTE_ADDR (null
 // when unset). Returns the process's exit status: 1 when the form cannot be
-// decoded, else 0. `engine` and `params` must be fresh.
-int RunRequest(SearchEngine& engine, RequestParams& params,
-               const char* program_path, const CgiRequest& request,
+// decoded, else 0. `engine` must be fresh.
+int RunRequest(SearchEngine& engine, const char* program_path, const CgiRequest& request,
                const char* remote_addr);
 
 }  // namespace kerv

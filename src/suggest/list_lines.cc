@@ -9,7 +9,7 @@ std::size_t ListLineBufferSize(const SearchEngine& engine) {
 
 std::FILE* OpenListFile(const SearchEngine& engine, const char* name) {
   char path[kDirSize + 64];
-  int n = std::snprintf(path, sizeof path, "%s/%s", engine.dataDir, name);
+  int n = std::snprintf(path, sizeof path, "%s/%s", engine.request.dataDir, name);
   if (n < 0 || static_cast<std::size_t>(n) >= sizeof path) return nullptr;
   return std::fopen(path, "r");
 }

@@ -150,6 +150,14 @@ int ShowRecommendation(SearchEngine& engine, const char* keyword, int64_t page) 
   if (!MatchRecommendation(engine, keyword)) return 0;
   const bool xml = engine.request.xml != 0;
   SuggestState& st = engine.suggest;
+  // The first recommendation opens the block and its heading before its page
+  // is read: when the data line cannot be read, the page shows the heading
+  // above the failure report.
+  if (st.shownRecommendations == 0 && !xml) {
+    AppendSection(engine, Section::kRecommended, "<div class=\"recommended\">\n");
+    AppendSection(engine, Section::kRecommended, "<div class=\"recommended_heading\">%s</div>\n",
+                  LangText(engine, STR_RECOMMENDED));
+  }
   PageTexts* texts = static_cast<PageTexts*>(std::malloc(sizeof(PageTexts)));
   if (texts == nullptr ||
       !ReadPageData(engine, static_cast<int32_t>(page), texts->url, texts->title,
@@ -157,13 +165,6 @@ int ShowRecommendation(SearchEngine& engine, const char* keyword, int64_t page) 
     std::free(texts);
     ReportIndexError(engine, "%s", kCorruptIndexText);
     return -1;
-  }
-  // The block is opened by its first recommendation (the data line is read
-  // first so that a failed read leaves no block open).
-  if (st.shownRecommendations == 0 && !xml) {
-    AppendSection(engine, Section::kRecommended, "<div class=\"recommended\">\n");
-    AppendSection(engine, Section::kRecommended, "<div class=\"recommended_heading\">%s</div>\n",
-                  LangText(engine, STR_RECOMMENDED));
   }
   std::string url(texts->url);
   if (engine.settings.SearchType == 1) url = ViewerLink(engine, texts->url, texts->description);

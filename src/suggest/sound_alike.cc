@@ -21,8 +21,9 @@ struct Letters {
   char Prev(std::size_t p) const { return p > 0 ? text[p - 1] : ' '; }
 };
 
-// Steps 1 to 5: keep the upper-cased ASCII letters, then simplify the start
-// and drop a final S.
+// The letters that are coded: the upper-cased ASCII letters of the word,
+// with its start simplified (AE, GN, KN, PN, WR lose their first letter, X
+// reads as S, WH as W) and a final S dropped.
 void PrepareLetters(const char* word, Letters* letters) {
   std::size_t n = 0;
   for (const char* p = word; *p != '\0' && n < kMaxSoundAlikeLetters; ++p) {
@@ -50,8 +51,8 @@ void PrepareLetters(const char* word, Letters* letters) {
   letters->n = n;
 }
 
-// The code of the letter at p (step 6): zero, one or two characters written
-// to `out`; returns their number.
+// The code of the letter at p, read with its neighbours: zero, one or two
+// characters written to `out`; returns their number.
 int CodeLetter(const Letters& w, std::size_t p, std::size_t keyLen,
                char out[2]) {
   const std::size_t n = w.n;

@@ -11,7 +11,7 @@ namespace kerv {
 
 namespace {
 
-// The join characters of step 4 besides '-', '#' and '+'; the same ones are
+// The join characters that can separate words besides '-', '#' and '+'; the same ones are
 // removed where they end a word.
 constexpr char kWordEndChars[] = "_'$.,:&/\\";
 
@@ -26,7 +26,7 @@ void ReplaceMarked(char* text, std::size_t n, const bool (&toSpace)[256]) {
   }
 }
 
-// Step 4, '-': a '-' at the start or after a space is the exclusion marker.
+// '-' as a separator: a '-' at the start or after a space is the exclusion marker.
 // Each position sees its left neighbour as already rewritten.
 void ReplaceHyphens(char* text, std::size_t n) {
   for (std::size_t i = 1; i < n; ++i) {
@@ -34,7 +34,7 @@ void ReplaceHyphens(char* text, std::size_t n) {
   }
 }
 
-// Step 4, '#': a '#' that ends a word stays (c#, j#). Scanned from the end,
+// '#' as a separator: a '#' that ends a word stays (c#, j#). Scanned from the end,
 // each position seeing its right neighbour as already rewritten.
 void ReplaceHashes(char* text, std::size_t n) {
   for (std::size_t i = n - 1; i-- > 0;) {
@@ -42,7 +42,7 @@ void ReplaceHashes(char* text, std::size_t n) {
   }
 }
 
-// Step 4, '+': runs of '+' stay (k++, ++), a lone '+' separates (a+b).
+// '+' as a separator: runs of '+' stay (k++, ++), a lone '+' separates (a+b).
 // Scanned from the end over the text as already rewritten.
 void ReplacePluses(char* text, std::size_t n) {
   for (std::size_t i = n; i-- > 0;) {
@@ -53,7 +53,7 @@ void ReplacePluses(char* text, std::size_t n) {
   }
 }
 
-// Step 5, the byte 0xA3 on a UTF-8 site. It is the pound sign only as the
+// The pound sign 0xA3 as a separator on a UTF-8 site. It is the pound sign only as the
 // character C2 A3 (both bytes become spaces) or as a stray byte. Inside any
 // other character it is part of a letter (a-tilde is C3 A3, t-cedilla C5 A3,
 // many CJK characters hold it): replacing it there would cut the word and
@@ -79,7 +79,8 @@ void ReplacePoundSignsUtf8(char* text, std::size_t n) {
   }
 }
 
-// Steps 3 to 5. The passes over '-', '#' and '+' look at their neighbours,
+// Every separator that becomes a space (the double quote, the separators not
+// in WordJoinChars, brackets and the pound sign). The passes over '-', '#' and '+' look at their neighbours,
 // so each runs after the replacements before it and before those after it;
 // the others are merged into one pass on each side.
 void ReplaceSeparators(const SearchEngine& engine, char* text, std::size_t n) {

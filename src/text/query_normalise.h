@@ -25,8 +25,8 @@ namespace kerv {
 //  7. one such join character at the very end is removed;
 //  8. leading and trailing spaces and tabs are removed.
 //
-// A character turned into a space is replaced by exactly one space, so
-// steps 3 to 5 keep every position.
+// A character turned into a space is replaced by exactly one space, so the
+// separator replacements (3 to 5 above) keep every position.
 void NormaliseQuery(SearchEngine& engine, char* text);
 
 }  // namespace kerv

@@ -15,7 +15,7 @@ struct Paths {
 
 Paths Resolve(const char* program_path, const char* query) {
   FormData* form = DecodeForm({"GET", "", "", query, nullptr});
-  auto params = std::make_unique<RequestParams>();
+  auto params = std::make_unique<RequestValues>();
   PathResult result = SetProgramPaths(program_path, form, params.get());
   FreeForm(form);
   return {result, params->programName, params->dataDir, params->relDataDir};

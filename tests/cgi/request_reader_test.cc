@@ -11,7 +11,7 @@ namespace kerv {
 namespace {
 
 struct Request {
-  std::unique_ptr<RequestParams> params = std::make_unique<RequestParams>();
+  std::unique_ptr<RequestValues> params = std::make_unique<RequestValues>();
   SelectionResult selections = SelectionResult::kOk;
   ~Request() { FreeSelections(params.get()); }
 };
@@ -27,14 +27,14 @@ std::unique_ptr<Request> Read(const std::string& query, const Settings& s,
   return r;
 }
 
-std::vector<int32_t> Cats(const RequestParams& p) {
+std::vector<int32_t> Cats(const RequestValues& p) {
   return std::vector<int32_t>(p.cats, p.cats + p.numSelectedCats);
 }
 
 TEST(RequestReaderTest, Defaults) {
   Settings s;
   auto r = Read("", s, nullptr);
-  const RequestParams& p = *r->params;
+  const RequestValues& p = *r->params;
   EXPECT_EQ(p.xml, kAbsentValue);
   EXPECT_STREQ(p.remoteAddr, "unknown");
   EXPECT_EQ(p.hasQuery, 0);
@@ -57,7 +57,7 @@ TEST(RequestReaderTest, Values) {
                 "kerv_sort=1&kerv_xml=1&masternode=1&ORGYEAR=2001&ORGMONTH=4&ORGDAY=9&"
                 "UseEmbeddedWordMap=1",
                 s);
-  const RequestParams& p = *r->params;
+  const RequestValues& p = *r->params;
   EXPECT_EQ(p.hasQuery, 1);
   EXPECT_STREQ(p.query, "red apples");
   EXPECT_EQ(p.page, 1);

@@ -25,8 +25,8 @@ struct TestEngine {
   std::size_t length = 0;
 
   explicit TestEngine(const std::string& dir) {
-    std::snprintf(engine->dataDir, sizeof engine->dataDir, "%s", dir.c_str());
-    std::snprintf(engine->relDataDir, sizeof engine->relDataDir, "%s", "data");
+    std::snprintf(engine->request.dataDir, sizeof engine->request.dataDir, "%s", dir.c_str());
+    std::snprintf(engine->request.relDataDir, sizeof engine->request.relDataDir, "%s", "data");
     engine->output.out = open_memstream(&buffer, &length);
   }
   ~TestEngine() {
@@ -40,7 +40,7 @@ struct TestEngine {
 
   // Reads dir/settings.kdat; true when it loaded.
   bool LoadSettings() {
-    std::string path = std::string(engine->dataDir) + "/" + kSettingsFile;
+    std::string path = std::string(engine->request.dataDir) + "/" + kSettingsFile;
     return ReadSettingsFile(engine->settings, path.c_str()) == kSettingsLoaded;
   }
 

@@ -128,7 +128,7 @@ TEST_F(SearchLogTest, ARelativeNameIsRelativeToTheWorkingDirectory) {
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(dir.path.c_str()), 0);
   std::snprintf(e->settings.LogFileName, sizeof e->settings.LogFileName, "./words.log");
-  std::snprintf(e->dataDir, sizeof e->dataDir, "/nonexistent");
+  std::snprintf(e->request.dataDir, sizeof e->request.dataDir, "/nonexistent");
   WriteLogLine(*e);
   ASSERT_EQ(chdir(cwd), 0);
   EXPECT_NE(ReadFileToString(dir.File("words.log")).find("\"red apples\""), std::string::npos);

@@ -86,7 +86,7 @@ TEST(TemplateStepTest, LongLinesArriveInPieces) {
 
 TEST(TemplateStepTest, MissingTemplateAndXmlClose) {
   test::OutputTestEngine e;
-  std::strcpy(e->dataDir, "/nonexistent/kerv");
+  std::strcpy(e->request.dataDir, "/nonexistent/kerv");
   FillBuffers(*e);
   RunTemplateStep(*e);
   EXPECT_EQ(e.Printed(), "Error: Could not open template file.");

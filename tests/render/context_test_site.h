@@ -65,8 +65,8 @@ class SearchSite {
     if (padPageText && !site.files.pageText.empty()) site.files.pageText.append(256, '\0');
     if (patch) patch(site);
     ASSERT_TRUE(site.WriteBuilt(dir.path, &error)) << error;
-    std::snprintf(e->dataDir, sizeof e->dataDir, "%s", dir.path.c_str());
-    std::snprintf(e->relDataDir, sizeof e->relDataDir, "%s", "data");
+    std::snprintf(e->request.dataDir, sizeof e->request.dataDir, "%s", dir.path.c_str());
+    std::snprintf(e->request.relDataDir, sizeof e->request.relDataDir, "%s", "data");
     std::string path = dir.File(kSettingsFile);
     ASSERT_EQ(ReadSettingsFile(e->settings, path.c_str()), kSettingsLoaded);
     ASSERT_TRUE(CreateOutputBuffers(*e));

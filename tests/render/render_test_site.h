@@ -27,7 +27,7 @@ class RenderTestSite {
     char pattern[] = "/tmp/kerv-render-XXXXXX";
     const char* made = mkdtemp(pattern);
     dir_ = made != nullptr ? made : "";
-    std::snprintf(e->dataDir, sizeof(e->dataDir), "%s", dir_.c_str());
+    std::snprintf(e->request.dataDir, sizeof(e->request.dataDir), "%s", dir_.c_str());
   }
   ~RenderTestSite() {
     CloseIndexFiles(*e);

@@ -49,7 +49,7 @@ TEST_F(ResultBlocksTest, WholeHtmlBlockWithEveryPart) {
   site.e.SetCategories({"Fruit", "Veg", "Recipes"});
   site.Load({p}, 1);
   ShowEverything(engine().settings);
-  std::snprintf(engine().relDataDir, sizeof(engine().relDataDir), ".");
+  std::snprintf(engine().request.relDataDir, sizeof(engine().request.relDataDir), ".");
   std::vector<SearchResult> results = ResultsFor({0});
   results[0].termsMatched = 2;
   ASSERT_EQ(WriteResultBlocks(engine(), results.data(), 1), RunStatus::kContinue);

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "cgi/request_reader.h"
 #include "engine.h"
 #include "index/index_files.h"
 #include "output/search_clock.h"
@@ -226,11 +227,11 @@ inline Outcome RunQuery(const std::string& dir, const Query& q) {
   std::FILE* stream = open_memstream(&printed, &printedLength);
   e.output.out = stream;
 
-  RequestParams p;
+  RequestValues& p = e.request;
   std::snprintf(p.programName, sizeof p.programName, "search.cgi");
   std::snprintf(p.dataDir, sizeof p.dataDir, "%s", dir.c_str());
   std::snprintf(p.relDataDir, sizeof p.relDataDir, ".");
-  EXPECT_TRUE(PrepareEngine(e, p));
+  EXPECT_TRUE(PrepareEngine(e));
   p.hasQuery = q.hasQuery ? 1 : 0;
   std::snprintf(p.query, sizeof p.query, "%s", q.text.c_str());
   p.sortOrder = q.sortOrder;
@@ -250,7 +251,7 @@ inline Outcome RunQuery(const std::string& dir, const Query& q) {
   }
   p.metaValues = values.data();
   p.numMetaValues = numFields;
-  HandOverRequest(e, p);
+  ResolveRequest(e.settings, &p);
   if (q.tweak) q.tweak(e);
   e.output.clockStart = ReadClock();
   if (e.request.query[0] == '\0') e.search.browseByMeta = e.settings.UseMetaFields != 0 && q.hasQuery;

@@ -221,22 +221,40 @@ TEST_F(RecommendedTest, AMissingFileIsReportedAndTheSearchGoesOn) {
 }
 
 TEST_F(RecommendedTest, AnUnreadablePageLineEndsTheRun) {
-  t.site.recommended = {{"pear", 1}};
-  t.Open();
-  // The data line of page 1 loses its field separators.
-  std::string data = ReadFileToString(t.dir.File(kPageDataFile));
-  std::size_t at = data.find("pear.html");
-  ASSERT_NE(at, std::string::npos);
-  for (std::size_t i = at; i < data.size() && data[i] != '\n'; ++i) {
-    if (data[i] == '|') data[i] = '_';
+  // The block and its heading are opened before the page is read, so they
+  // stand above the failure; the block is closed only when one was shown.
+  std::string apple = Block("apple.html", "Apples", "All about apples", "apple.html");
+  struct Case {
+    const char* query;
+    std::string section;
+  } cases[] = {
+      {"pear", Heading()},
+      {"apple pear", Heading() + apple + "</div>\n"},
+  };
+  for (const Case& c : cases) {
+    SearchSite site;
+    site.site = t.site;
+    site.site.recommended = {{"apple", 0}, {"pear", 1}};
+    site.Open();
+    // The data line of page 1 loses its field separators.
+    std::string data = ReadFileToString(site.dir.File(kPageDataFile));
+    std::size_t at = data.find("pear.html");
+    ASSERT_NE(at, std::string::npos);
+    for (std::size_t i = at; i < data.size() && data[i] != '\n'; ++i) {
+      if (data[i] == '|') data[i] = '_';
+    }
+    ASSERT_TRUE(WriteStringToFile(site.dir.File(kPageDataFile), data));
+    std::fclose(site.e->index.pageData);
+    site.e->index.pageData = std::fopen(site.dir.File(kPageDataFile).c_str(), "r");
+    site.ClearOutput();
+    site.PrepareOnly(c.query);
+    EXPECT_FALSE(ShowRecommendations(*site.e)) << c.query;
+    EXPECT_EQ(site.Section(kSection), c.section) << c.query;
+    EXPECT_EQ(site.Printed(),
+              "Error: Corrupted or invalid index files. Please re-index your site and make sure "
+              "to re-upload all Required Files listed at the end of indexing.")
+        << c.query;
   }
-  ASSERT_TRUE(WriteStringToFile(t.dir.File(kPageDataFile), data));
-  std::fclose(t.e->index.pageData);
-  t.e->index.pageData = std::fopen(t.dir.File(kPageDataFile).c_str(), "r");
-  EXPECT_EQ(Show("pear", /*expectOk=*/false), "");
-  EXPECT_EQ(t.Printed(),
-            "Error: Corrupted or invalid index files. Please re-index your site and make sure to "
-            "re-upload all Required Files listed at the end of indexing.");
 }
 
 }  // namespace
