@@ -9,7 +9,7 @@
 
 #include "cgi/form_data.h"
 #include "cgi/program_paths.h"
-#include "cgi/request_params.h"
+#include "cgi/request_values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace kerv;
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       ReadMultiIntValue(form, name, values, &count, 100);
       ReadTextValue(form, name, value);
     }
-    auto params = std::make_unique<RequestParams>();
+    auto params = std::make_unique<RequestValues>();
     SetProgramPaths(mode & 2 ? "C:\\web\\cgi\\search.cgi" : "/var/www/cgi/search.cgi", form,
                     params.get());
     FreeForm(form);

@@ -95,10 +95,11 @@ void RestoreDataFile(const char* name) {
 
 FuzzEngine::FuzzEngine() {
   engine->output.out = NullOutput();
-  std::snprintf(params.programName, sizeof params.programName, "search.cgi");
-  std::snprintf(params.dataDir, sizeof params.dataDir, "%s", DataDir().c_str());
-  std::snprintf(params.relDataDir, sizeof params.relDataDir, ".");
-  prepared = PrepareEngine(*engine, params);
+  RequestValues& request = engine->request;
+  std::snprintf(request.programName, sizeof request.programName, "search.cgi");
+  std::snprintf(request.dataDir, sizeof request.dataDir, "%s", DataDir().c_str());
+  std::snprintf(request.relDataDir, sizeof request.relDataDir, ".");
+  prepared = PrepareEngine(*engine);
 }
 
 FuzzEngine::~FuzzEngine() {
@@ -112,10 +113,9 @@ FuzzEngine::~FuzzEngine() {
 void RunGetRequest(const std::string& queryString) {
   auto engine = std::make_unique<SearchEngine>();
   engine->output.out = NullOutput();
-  auto params = std::make_unique<RequestParams>();
   const std::string program = DataDir() + "/search.cgi";
   CgiRequest request{"GET", "", "", queryString.c_str(), nullptr};
-  RunRequest(*engine, *params, program.c_str(), request, "127.0.0.1");
+  RunRequest(*engine, program.c_str(), request, "127.0.0.1");
   std::fflush(engine->output.out);
 }
 

@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "cgi/request_params.h"
 #include "engine.h"
 
 namespace kerv::fuzz {
@@ -35,7 +34,6 @@ inline constexpr std::size_t kNumIndexFiles = sizeof kIndexFiles / sizeof kIndex
 // they do not load). Releases everything when it goes.
 struct FuzzEngine {
   std::unique_ptr<SearchEngine> engine = std::make_unique<SearchEngine>();
-  RequestParams params{};
   bool prepared = false;
   FuzzEngine();
   ~FuzzEngine();
