@@ -11,7 +11,8 @@
 PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
             libstemmer-dev libxml2-dev libxml2-utils lighttpd clang libclang-rt-14-dev
 # What the relevance benchmark needs besides the build: the manuals and Omega.
-BENCH_PACKAGES := python3 postgresql-doc-15 sqlite3-doc xapian-omega xapian-tools
+BENCH_PACKAGES := python3 postgresql-doc-15 sqlite3-doc python3.11-doc xapian-omega \
+                  xapian-tools
 JOBS ?= $(shell nproc)
 # make fuzz: seconds per fuzz target and targets run at once.
 FUZZ_SECONDS ?= 600

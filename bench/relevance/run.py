@@ -24,11 +24,14 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# name, site folder, question file, kerv-index settings beyond the defaults
+# name, site folder, question file. The ranking was tuned on the first two;
+# the Python documentation is the check that the tuning holds elsewhere.
 MANUALS = [
     ("postgresql", "/usr/share/doc/postgresql-doc-15/html", "postgresql.tsv"),
     ("sqlite", "/usr/share/doc/sqlite3", "sqlite.tsv"),
+    ("python", "/usr/share/doc/python3.11/html", "python.tsv"),
 ]
+CHECK_ONLY = {"python"}
 # Stemming as Omega does it by default; everything else as kerv-index has it.
 KERV_SETTINGS = ["language=english"]
 OMEGA_CGI = "/usr/lib/cgi-bin/omega/omega"
@@ -187,10 +190,10 @@ def main():
                 mark = "<" if (kr or 99) > (orr or 99) else ("=" if kr == orr else " ")
                 print("    %s %-34s %-6s %2s %2s  K: %s" % (mark, query, cls, kr or "-", orr or "-", " ".join(kl)))
                 print("    %-45s       O: %s" % ("", " ".join(ol)))
-        totals.append((name, ks["all"], os_["all"]))
-    print("\nsummary: manual, Kerv top1/top3/MRR@10 vs Omega")
+        totals.append((name + (" (check)" if name in CHECK_ONLY else ""), ks["all"], os_["all"]))
+    print("\nsummary: manual, Kerv top1/top3/MRR@10 vs Omega ((check): never tuned on)")
     for name, k, o in totals:
-        print("  %-12s Kerv %2d/%2d %.3f   Omega %2d/%2d %.3f   (of %d)" %
+        print("  %-18s Kerv %2d/%2d %.3f   Omega %2d/%2d %.3f   (of %d)" %
               (name, k.top1, k.top3, k.mrr(), o.top1, o.top3, o.mrr(), k.n))
     return 0
 
