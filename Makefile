@@ -4,11 +4,15 @@
 #               AddressSanitizer and UndefinedBehaviorSanitizer), and run
 #               every fuzz target for a few seconds
 #   make fuzz   run every fuzz target for FUZZ_SECONDS (FUZZ_JOBS at once)
-# and the side-by-side benchmark (not part of the tests):
+# and the benchmarks against a peer (not part of the tests):
 #   make bench-peers   Kerv, Xapian Omega and /bin/true timed per query
+#   make bench-relevance   Kerv and Xapian Omega ranking the same two real manuals
 
 PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
             libstemmer-dev libxml2-dev libxml2-utils lighttpd clang libclang-rt-14-dev
+# What the relevance benchmark needs besides the build: the manuals and Omega.
+BENCH_PACKAGES := python3 postgresql-doc-15 sqlite3-doc python3.11-doc xapian-omega \
+                  xapian-tools
 JOBS ?= $(shell nproc)
 # make fuzz: seconds per fuzz target and targets run at once.
 FUZZ_SECONDS ?= 600
@@ -17,7 +21,7 @@ FUZZ_JOBS ?= 4
 # and run.
 FUZZ_SMOKE_SECONDS ?= 3
 
-.PHONY: deps build build-asan test test-fast test-asan test-fuzz fuzz demo bench-peers clean
+.PHONY: deps build build-asan test test-fast test-asan test-fuzz fuzz demo bench-peers bench-relevance clean
 
 deps:
 	@./scripts/install-deps.sh $(PACKAGES)
@@ -52,6 +56,10 @@ demo: build
 
 bench-peers: build
 	PEERS_NO_BUILD=1 ./bench/peers/run.sh
+
+bench-relevance: build
+	@./scripts/install-deps.sh $(BENCH_PACKAGES)
+	python3 bench/relevance/run.py --build build
 
 clean:
 	rm -rf build build-asan build-fuzz

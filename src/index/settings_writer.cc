@@ -61,6 +61,10 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
+// Keys that an index written without them reads as 0: left out at 0, so
+// that such a settings file stays as it was.
+bool WrittenWhenSet(const char* key) { return std::strcmp(key, "PhraseAllOccurrences") == 0; }
+
 bool HasLineEnd(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 struct Writer {
@@ -106,7 +110,8 @@ struct Writer {
   bool Keys() {
     bool ok = true;
 #define KERV_INT_KEY(name, def) \
-  if (std::strcmp(#name, "MapAccents") != 0) Int(#name, in.name);
+  if (std::strcmp(#name, "MapAccents") != 0 && (in.name != 0 || !WrittenWhenSet(#name))) \
+    Int(#name, in.name);
 #define KERV_TEXT_KEY(name, width, def) ok = ok && Quoted(#name, in.name);
 #define KERV_WORD_KEY(name, width, def) ok = ok && Word(#name, in.name);
 #include "config/settings_keys.inc"

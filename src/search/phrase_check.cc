@@ -122,9 +122,10 @@ PhraseFound VerifyPhrase(SearchEngine& engine, int32_t term, uint64_t pos, uint6
     // The end of the page (or of the file, which reads as it) ends the
     // search; otherwise the next pass starts after the token that ended
     // this one, until more first words were seen than the entry has
-    // occurrences.
+    // occurrences. An index whose weights are not occurrence counts asks
+    // for every occurrence up to the page's end.
     if (id == kEndOfPageToken) return PhraseFound::kNo;
-    if (firstSeen > weight) return PhraseFound::kNo;
+    if (s.PhraseAllOccurrences == 0 && firstSeen > weight) return PhraseFound::kNo;
   }
 }
 

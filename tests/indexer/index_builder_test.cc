@@ -152,14 +152,14 @@ TEST(IndexBuilder, VariantsAreBoundedInCountAndLength) {
   EXPECT_EQ(built.in.pages[0].tokens.back().variant, 0);
 }
 
-TEST(IndexBuilder, WeightsCountOccurrencesAndBonuses) {
+TEST(IndexBuilder, WeightsWeighTheWordsOfEachPageAgainstTheSite) {
   Builder b;
   b.Add("Apples", {{BlockKind::kHeading, "Apples and pears"},
                    {BlockKind::kText, "apples apples plums"}},
         "about plums", "fruit/pears.html");
   std::string many;
   for (int i = 0; i < 400; ++i) many += "cherry ";
-  b.Add("Cherries", {{BlockKind::kText, many}});
+  b.Add("Cherries", {{BlockKind::kText, many + "plums"}});
   Built built = b.Finish();
   auto weight = [&](const std::string& w, uint32_t page) -> int {
     for (const PostingInput& p : built.Word(w).postings) {
@@ -167,30 +167,28 @@ TEST(IndexBuilder, WeightsCountOccurrencesAndBonuses) {
     }
     return -1;
   };
-  // apples: 4 occurrences, title, heading.
-  EXPECT_EQ(weight("apples", 0), 4 + kTitleBonus + kHeadingBonus);
-  // pears: heading and URL.
-  EXPECT_EQ(weight("pears", 0), 1 + kHeadingBonus + kUrlBonus);
-  // plums: text and description.
-  EXPECT_EQ(weight("plums", 0), 1 + kDescriptionBonus);
-  // about: only in the description, still found.
-  EXPECT_EQ(weight("about", 0), kDescriptionBonus);
-  EXPECT_EQ(weight("cherry", 1), 255);
+  // Page 0 has 7 words (title 1, heading 3, text 3), page
+  // 1 has 401; "plums" is on both pages, the others on one.
+  const SiteWordStats site{.pages = 2, .meanPageWords = (7.0 + 401.0) / 2};
+  auto expect = [&](uint32_t occurrences, uint8_t places, uint32_t words, uint32_t pages) {
+    return static_cast<int>(WordWeight({occurrences, places, words, pages}, site));
+  };
+  EXPECT_EQ(weight("apples", 0), expect(4, kInTitle | kInHeading, 7, 1));
+  EXPECT_EQ(weight("pears", 0), expect(1, kInHeading | kInUrl, 7, 1));
+  EXPECT_EQ(weight("plums", 0), expect(1, kInDescription, 7, 2));
+  EXPECT_EQ(weight("plums", 1), expect(1, 0, 401, 2));
+  // Only in the description: still found.
+  EXPECT_GE(weight("about", 0), 1);
+  EXPECT_EQ(weight("cherry", 1), expect(400, 0, 401, 1));
   EXPECT_EQ(weight("cherry", 0), -1);
 }
 
-TEST(IndexBuilder, LocationFlagsMarkTheEighthsOfThePage) {
+TEST(IndexBuilder, LocationFlagsMarkTitleWordsAndPassEveryPhrase) {
   Builder b;
-  // A small page: every word gets all bits.
-  b.Add("small", {{BlockKind::kText, "one two three"}});
-  // 798 tokens: "first" in the first eighth, "last" in the last, "both" in
-  // the first and (token 398) the fourth.
-  std::string text = "first both ";
-  for (int i = 0; i < 396; ++i) text += "filler ";
-  text += "both ";
-  for (int i = 0; i < 398; ++i) text += "filler ";
-  text += "last";
-  b.Add("", {{BlockKind::kText, text}});
+  b.Add("Pruning apples", {{BlockKind::kText, "apples are pruned in winter"}});
+  std::string text = "first ";
+  for (int i = 0; i < 800; ++i) text += "filler ";
+  b.Add("", {{BlockKind::kText, text + "last"}});
   Built built = b.Finish();
   auto post = [&](const std::string& w, uint32_t page) {
     for (const PostingInput& p : built.Word(w).postings) {
@@ -199,14 +197,13 @@ TEST(IndexBuilder, LocationFlagsMarkTheEighthsOfThePage) {
     ADD_FAILURE() << w << " not on page " << page;
     return PostingInput();
   };
-  EXPECT_EQ(post("two", 0).flags, 255);
-  EXPECT_EQ(post("first", 1).flags, 0x80);
-  EXPECT_EQ(post("last", 1).flags, 0x01);
-  EXPECT_EQ(post("both", 1).flags, 0x80 | 0x10);
-  EXPECT_EQ(post("filler", 1).flags, 0xFF);
+  EXPECT_EQ(post("apples", 0).flags, 0xFF);
+  EXPECT_EQ(post("winter", 0).flags, 0x7F);
+  EXPECT_EQ(post("first", 1).flags, 0x7F);
+  EXPECT_EQ(post("last", 1).flags, 0x7F);
   // Positions point at the first occurrence.
-  EXPECT_EQ(post("both", 1).token, 1u);
-  EXPECT_EQ(post("three", 0).token, 2u + 2u);  // "small" and the block break come first
+  EXPECT_EQ(post("apples", 0).token, 1u);
+  EXPECT_EQ(post("winter", 0).token, 3u + 4u);  // the title and the block break come first
 }
 
 TEST(IndexBuilder, SkipWordsAreCommonAndStillInTheText) {

@@ -82,6 +82,7 @@ TEST_F(IndexerRun, WritesACompleteDataDirectory) {
   Write("draft.html", Page("Draft", "<p>secret</p>", "<meta name=\"robots\" content=\"NOINDEX\">"));
   Write(".hidden/x.html", Page("Hidden", "<p>hidden</p>"));
   Write("image.png", "not a page");
+  config_.extensions = {".html", ".htm", ".txt"};
   IndexRun run = Index(config_);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Indexed 3 pages"), std::string::npos) << run.out;
@@ -149,6 +150,7 @@ TEST_F(IndexerRun, HostileFilesAreIndexedOrReportedNeverACrash) {
                            "<meta name=\"description\" content=\"1|2\n3\">"));
   Write("empty.html", "");
   Write("notes.txt", "");
+  config_.extensions = {".html", ".htm", ".txt"};
   IndexRun run = Index(config_);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string pageData = ReadFile(out_ + "/kerv_pagedata.kdat");
@@ -223,6 +225,99 @@ TEST_F(IndexerRun, FilesThatAreNoPagesAreReportedOnceByName) {
             std::string::npos)
       << run.out;
   EXPECT_EQ(Setting(ReadFile(out_ + "/settings.kdat"), "NumPages"), "2");
+}
+
+TEST_F(IndexerRun, GeneratedCopiesAndPlainTextAreLeftOutUnlessAsked) {
+  Write("guide.html", Page("Guide", "<p>Sorting lists.</p>"));
+  Write("_sources/guide.txt", "Guide\n\n****\n\nSorting lists.\n");
+  Write("_sources/guide.html", Page("Guide", "<p>Sorting lists.</p>"));
+  Write("api/_modules/sorting.html", Page("sorting", "<p>def sort(): pass</p>"));
+  Write("node_modules/pkg/readme.html", Page("readme", "<p>sort</p>"));
+  Write("notes.txt", "Notes\n\nSorting.\n");
+  IndexRun run = Index(config_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(out_ + "/kerv_pagedata.kdat"), "/guide.html|Guide|||\n");
+
+  std::string error;
+  ASSERT_TRUE(ApplyConfigValue("skip_folders", "node_modules", "", &config_, &error)) << error;
+  ASSERT_TRUE(ApplyConfigValue("extensions", ".html txt", "", &config_, &error)) << error;
+  run = Index(config_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(out_ + "/kerv_pagedata.kdat"),
+            "/_sources/guide.html|Guide|||\n"
+            "/_sources/guide.txt|Guide|||\n"
+            "/api/_modules/sorting.html|sorting|||\n"
+            "/guide.html|Guide|||\n"
+            "/notes.txt|Notes|||\n");
+}
+
+TEST_F(IndexerRun, ListingsRankBelowThePagesTheyLinkTo) {
+  // A table of contents: all its text is links (an anchor without href is
+  // not a link, and the skipped navigation does not count).
+  Write("contents.html",
+        Page("Contents", "<nav><a href=\"/\">Home</a></nav><a name=\"top\"></a><ul>"
+                         "<li><a href=\"work.html\">Pruning apple trees</a></li>"
+                         "<li><a href=\"work.html#plums\">Pruning plums</a></li>"
+                         "<li><a href=\"work.html#pears\">Pruning pears</a></li>"
+                         "<li><a href=\"work.html#cherries\">Pruning cherries</a></li>"
+                         "<li><a href=\"work.html#figs\">Pruning figs</a></li></ul>"));
+  Write("work.html", Page("Orchard work", "<p>Pruning apple trees, plums, pears, cherries "
+                                             "and figs.</p>"));
+  // Half links.
+  Write("news.html",
+        Page("News", "<p>New trees arrive</p><p><a href=\"work.html\">on pruning</a></p>",
+             "<meta name=\"kerv-boost\" content=\"2.0\">"));
+  auto boosts = [&] {
+    const std::string info = ReadFile(out_ + "/kerv_pageinfo.kdat");
+    std::vector<int> b;
+    for (std::size_t at = 0; at + 17 <= info.size(); at += 17) b.push_back(info[at + 15]);
+    return b;
+  };
+  IndexRun run = Index(config_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(boosts(), (std::vector<int>{5, 18, 0}));  // contents, news, work
+  test::CgiResult r = RunGet(out_, "kerv_query=pruning&kerv_xml=1");
+  EXPECT_LT(r.out.find("<link>/work.html</link>"), r.out.find("<link>/contents.html</link>"))
+      << r.out;
+
+  std::string error;
+  ASSERT_TRUE(ApplyConfigValue("listing_boost", "1", "", &config_, &error)) << error;
+  run = Index(config_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(boosts(), (std::vector<int>{0, 20, 0}));
+  r = RunGet(out_, "kerv_query=pruning&kerv_xml=1");
+  EXPECT_GT(r.out.find("<link>/work.html</link>"), r.out.find("<link>/contents.html</link>"))
+      << r.out;
+  for (const char* bad : {"0.4", "1.5", "x", ""}) {
+    EXPECT_FALSE(ApplyConfigValue("listing_boost", bad, "", &config_, &error)) << bad;
+  }
+}
+
+TEST_F(IndexerRun, APhraseIsFoundAtALateOccurrenceOfItsFirstWord) {
+  // "alpha" stands 150 times before the phrase, far more than its weight
+  // on the page, and "beta" also stands before the first "alpha", so the
+  // check starts at the first "alpha" and must go through every one.
+  std::string body = "<p>beta.</p><p>";
+  for (int i = 0; i < 150; ++i) body += "alpha gamma ";
+  Write("late.html", Page("Late", body + "alpha beta</p>"));
+  for (int i = 0; i < 5; ++i) {
+    Write("other" + std::to_string(i) + ".html", Page("Other", "<p>alpha and beta</p>"));
+  }
+  IndexRun run = Index(config_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  test::CgiResult r = RunGet(out_, "kerv_query=%22alpha+beta%22&kerv_xml=1");
+  EXPECT_NE(r.out.find("<link>/late.html</link>"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("<opensearch:totalResults>1<"), std::string::npos) << r.out;
+
+  // The index asks for every occurrence to be examined: without that, the
+  // weight would stop the check long before the phrase.
+  const std::string settings = ReadFile(out_ + "/settings.kdat");
+  EXPECT_EQ(Setting(settings, "PhraseAllOccurrences"), "1");
+  std::string without = settings;
+  without.erase(without.find("PhraseAllOccurrences = 1\r\n"), 26);
+  tmp_.Write("data/settings.kdat", without);
+  r = RunGet(out_, "kerv_query=%22alpha+beta%22&kerv_xml=1");
+  EXPECT_NE(r.out.find("<opensearch:totalResults>0<"), std::string::npos) << r.out;
 }
 
 TEST_F(IndexerRun, ReplacesAnEarlierIndexOnlyWhenTheRunSucceeds) {

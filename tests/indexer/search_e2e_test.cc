@@ -92,7 +92,8 @@ TEST_F(IndexedSite, EveryKindOfSearchFindsItsPages) {
   } cases[] = {
       {"kerv_query=chutney", {"/recipes/c.html"}},                        // a plain word
       {"kerv_query=Onions", {"/recipes/c.html"}},                         // any case
-      {"kerv_query=pruned", {"/a.html", "/b.html"}},                      // stemmed: prune
+      // stemmed: prune; both titles hold it, and b.html says less else
+      {"kerv_query=pruned", {"/b.html", "/a.html"}},
       {"kerv_query=%22outward-facing+bud%22", {"/a.html"}},               // a phrase
       {"kerv_query=%22facing+outward%22", {}},                            // words out of order
       {"kerv_query=chut*", {"/recipes/c.html"}},                          // a wildcard

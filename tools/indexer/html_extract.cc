@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "page_content.h"
 #include "parser_messages.h"
@@ -33,7 +34,7 @@ constexpr const char* kBlockElements[] = {
     "tfoot", "th", "thead", "tr", "ul", "br", "option", "label", "center"};
 
 // What an element is to the walker, looked up once per element name.
-enum class ElementRole { kInline, kBlock, kNoText, kHead, kTitle, kMeta, kImage };
+enum class ElementRole { kInline, kBlock, kNoText, kHead, kTitle, kMeta, kImage, kLink };
 
 // Element names are a few letters long; a short multiply-add hash is all the
 // table needs, and is much cheaper than the library's general one.
@@ -57,6 +58,7 @@ ElementRole RoleOf(std::string_view name) {
     m.emplace("meta", ElementRole::kMeta);
     m.emplace("img", ElementRole::kImage);
     m.emplace("area", ElementRole::kImage);
+    m.emplace("a", ElementRole::kLink);
     return m;
   }();
   auto it = kRoles.find(name);
@@ -101,6 +103,10 @@ struct Walker {
   bool sawTitle = false;
   int headDepth = 0;  // inside <head>
   int skipDepth = 0;  // inside an element whose text is left out
+  // Open <a> elements, each with whether it is a link (has an href), and
+  // how many of them are links.
+  std::vector<bool> anchors;
+  int linkDepth = 0;
 
   void EndBlock() {
     // The splitter reads any white space; only a block with text is kept.
@@ -159,6 +165,12 @@ struct Walker {
       }
       return;
     }
+    if (role == ElementRole::kLink) {
+      const bool link = Attribute(attrs, "href") != nullptr;
+      anchors.push_back(link);
+      if (link) ++linkDepth;
+      return;
+    }
     if (role == ElementRole::kBlock) EndBlock();
     if (IsHeading(name)) currentKind = BlockKind::kHeading;
   }
@@ -182,6 +194,13 @@ struct Walker {
       --skipDepth;
       return;
     }
+    if (role == ElementRole::kLink) {
+      if (!anchors.empty()) {
+        if (anchors.back()) --linkDepth;
+        anchors.pop_back();
+      }
+      return;
+    }
     // Inline elements join their neighbours directly ("<b>s</b>un" is "sun").
     if (role == ElementRole::kBlock) EndBlock();
   }
@@ -191,6 +210,10 @@ struct Walker {
       title.append(text, static_cast<std::size_t>(len));
     } else if (skipDepth == 0 && headDepth == 0) {
       current.append(text, static_cast<std::size_t>(len));
+      std::size_t visible = 0;
+      for (int i = 0; i < len; ++i) visible += static_cast<unsigned char>(text[i]) > ' ';
+      page->textBytes += visible;
+      if (linkDepth > 0) page->linkTextBytes += visible;
     }
   }
 };
@@ -271,7 +294,7 @@ bool HtmlExtractor::Extract(std::string_view bytes, const ExtractOptions& option
   } else if (!DeclaresCharset(bytes)) {
     encoding = IsValidUtf8(bytes) ? "UTF-8" : "windows-1252";
   }
-  Walker walker{&options, page, {}, BlockKind::kText, {}, {}, false, false, 0, 0};
+  Walker walker{&options, page, {}, BlockKind::kText, {}, {}, false, false, 0, 0, {}, 0};
   parser_->_private = &walker;
   const int flags = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                     HTML_PARSE_NONET | HTML_PARSE_NOBLANKS;

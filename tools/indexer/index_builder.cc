@@ -25,6 +25,17 @@ int KindSlot(PieceKind kind) {
 constexpr const char kEndOfPageText[] = "[eop]";
 constexpr const char kBlockBreakText[] = "[br]";
 
+// The location bits of a word on a page. search.cgi multiplies a page's
+// score by a factor that grows with the bits all its matched words share,
+// and its phrase pre-check turns a page away when two words share none.
+// Bits marking where on the page a word stands would make that factor
+// outweigh the word weights (a short page, or one that mentions everything
+// everywhere, would win every query of several words), so the low seven
+// bits are always set, which also keeps every phrase past the pre-check,
+// and the top bit marks a word of the title: a page whose title holds all
+// of the query's words ranks higher.
+uint8_t LocationFlags(bool inTitle) { return static_cast<uint8_t>(0x7F | (inTitle ? 0x80 : 0)); }
+
 }  // namespace
 
 IndexBuilder::IndexBuilder(WordNormaliser* normaliser, std::string joinChars)
@@ -186,37 +197,27 @@ void IndexBuilder::AddPage(PageWords* words, IndexPageInput page) {
     if (PageStat* stat = FindStat(r.word)) stat->url = true;
   }
 
-  // Location bits: bit 7 - r for each eighth r of the token stream in which
-  // the word stands. A small page gets all bits, so that the phrase
-  // pre-check of search.cgi never turns away a phrase that is there.
-  const std::size_t n = page.tokens.size();
-  const bool small = n < kSmallPageTokens;
-  if (!small) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const uint32_t id = page.tokens[i].wordId;
-      if (id < kWordBase || (id & kReservedTag) != 0) continue;
-      stats_[statSlot_[id - kWordBase]].bits |= static_cast<uint8_t>(0x80u >> (i * 8 / n));
-    }
-  }
-
   const auto pageNumber = static_cast<uint32_t>(pages_.size());
+  uint32_t pageWords = 0;
   for (const PageStat& stat : stats_) {
+    pageWords += stat.count;
     pageCount_[stat.word] += 1;
     occurrences_[stat.word] += stat.count;
     if (common_[stat.word] != 0) continue;
-    uint32_t weight = stat.count;
-    if (stat.title) weight += kTitleBonus;
-    if (stat.description) weight += kDescriptionBonus;
-    if (stat.heading) weight += kHeadingBonus;
-    if (stat.url) weight += kUrlBonus;
+    uint8_t places = 0;
+    if (stat.title) places |= kInTitle;
+    if (stat.heading) places |= kInHeading;
+    if (stat.description) places |= kInDescription;
+    if (stat.url) places |= kInUrl;
     if (pending_.empty() || pending_.back().size() == kPendingChunk) {
       pending_.emplace_back();
       pending_.back().reserve(kPendingChunk);
     }
     pending_.back().push_back({stat.word, pageNumber, stat.first == UINT32_MAX ? 0 : stat.first,
-                               static_cast<uint8_t>(std::clamp<uint32_t>(weight, 1, 255)),
-                               small ? kAllLocationFlags : stat.bits});
+                               static_cast<uint16_t>(std::min<uint32_t>(stat.count, UINT16_MAX)),
+                               places, LocationFlags(stat.title)});
   }
+  pageWords_.push_back(pageWords);
   std::vector<TextTokenInput> exact(page.tokens.begin(), page.tokens.end());
   tokens_.swap(page.tokens);
   page.tokens = std::move(exact);
@@ -290,11 +291,20 @@ bool IndexBuilder::Finish(IndexInput* in, DictionaryLayout* layout,
     in->words.push_back(std::move(w));
     cursor[index] = in->words.back().postings.data();
   }
+  SiteWordStats site;
+  site.pages = static_cast<uint32_t>(pages_.size());
+  uint64_t allWords = 0;
+  for (uint32_t w : pageWords_) allWords += w;
+  site.meanPageWords = pages_.empty() ? 0.0 : static_cast<double>(allWords) / pages_.size();
   for (std::vector<PendingPosting>& chunk : pending_) {
     for (const PendingPosting& p : chunk) {
       PostingInput& post = *cursor[p.word]++;
       post.page = p.page;
-      post.weight = p.weight;
+      post.weight = WordWeight({.occurrences = p.occurrences,
+                                .places = p.places,
+                                .pageWords = pageWords_[p.page],
+                                .pagesWithWord = pageCount_[p.word]},
+                               site);
       post.flags = p.flags;
       post.token = p.token;
     }
@@ -315,6 +325,7 @@ bool IndexBuilder::Finish(IndexInput* in, DictionaryLayout* layout,
   }
   in->pages = std::move(pages_);
   pages_.clear();
+  pageWords_.clear();
 
   // Spelling list: the searchable words grouped by sound-alike key, the most
   // frequent first, three to a line, lines in key order.

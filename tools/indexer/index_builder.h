@@ -32,16 +32,10 @@
 #include "surface_table.h"
 #include "word_normaliser.h"
 #include "word_splitter.h"
+#include "word_weight.h"
 
 namespace kerv {
 
-// Weight bonuses of a word on a page, added to its number of occurrences.
-inline constexpr int kTitleBonus = 10;
-inline constexpr int kDescriptionBonus = 5;
-inline constexpr int kHeadingBonus = 3;
-inline constexpr int kUrlBonus = 5;
-// Pages of fewer tokens get all eight location bits for every word.
-inline constexpr std::size_t kSmallPageTokens = 256;
 // Longest word indexed, in bytes; longer runs of letters (encoded data, long
 // identifiers) are left out.
 inline constexpr std::size_t kMaxIndexWordLen = 80;
@@ -94,14 +88,16 @@ class IndexBuilder {
     std::string base;
     std::vector<std::string> variants;
   };
-  // A page list entry until Finish sorts them by word. Entries are appended
+  // A page list entry until Finish sorts them by word and weighs it (the
+  // weight needs the number of pages of every word). Entries are appended
   // in page order, one after another, which keeps the pass over the pages
   // free of scattered writes.
   struct PendingPosting {
     uint32_t word;
     uint32_t page;
     uint32_t token;
-    uint8_t weight;
+    uint16_t occurrences;  // saturated long before 65535
+    uint8_t places;        // kInTitle | kInHeading | ...
     uint8_t flags;
   };
   static constexpr std::size_t kPendingChunk = std::size_t{1} << 20;
@@ -110,7 +106,6 @@ class IndexBuilder {
     uint32_t word = 0;
     uint32_t count = 0;
     uint32_t first = UINT32_MAX;
-    uint8_t bits = 0;
     bool title = false, heading = false, description = false, url = false;
   };
   using Resolved = SurfaceValue;  // word: index in words_, or kNoWord
@@ -146,6 +141,7 @@ class IndexBuilder {
   // every reserved id carries kReservedTag, so none is 0).
   uint32_t quickReserved_[4][128] = {};
   std::vector<IndexPageInput> pages_;
+  std::vector<uint32_t> pageWords_;  // words of each page's text
   // The current page's stats, and for each word its slot there (valid when
   // statPage_ of the word is the current page number).
   std::vector<PageStat> stats_;

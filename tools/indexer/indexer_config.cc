@@ -1,6 +1,7 @@
 #include "indexer_config.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -327,6 +328,18 @@ bool ApplyConfigValue(const std::string& rawKey, const std::string& rawValue,
       if (w[0] != '.') w = "." + w;
       config->extensions.push_back(w);
     }
+  } else if (key == "skip_folders") {
+    config->skipFolders = Words(value);
+  } else if (key == "listing_boost") {
+    char* end = nullptr;
+    errno = 0;
+    const double factor = std::strtod(value.c_str(), &end);
+    if (value.empty() || errno != 0 || *end != '\0' || !(factor >= kMinListingBoost / 10.0) ||
+        factor > 1.0) {
+      *error = "listing_boost must be a factor from 0.5 to 1 (1: listings rank as other pages)";
+      return false;
+    }
+    config->listingBoost = static_cast<int32_t>(std::lround(factor * 10.0));
   } else if (key == "exclude") {
     for (const std::string& w : Words(value)) config->excludes.push_back(w);
   } else if (key == "skip_elements") {

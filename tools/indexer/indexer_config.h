@@ -26,14 +26,24 @@ struct MetaFieldConfig {
   std::vector<std::string> options;
 };
 
+// The lowest listing boost, in tenths: search.cgi rounds a boosted weight,
+// and below half a word of weight 1 would earn nothing, so a listing would
+// drop out of the results instead of ranking lower.
+inline constexpr int32_t kMinListingBoost = 5;
+
 struct IndexerConfig {
   // Where things are. Relative paths of a config file are taken from the
   // file's folder, those of the command line from the working directory.
   std::string siteDir;
   std::string outputDir;
   std::string baseUrl = "/";
-  std::vector<std::string> extensions = {".html", ".htm", ".txt"};
+  std::vector<std::string> extensions = {".html", ".htm"};
   std::vector<std::string> excludes;      // path patterns of files left out
+  // Folders never entered, by name: the copies and assets that document
+  // generators and tools leave beside the pages (plain-text sources of the
+  // pages, highlighted source code, downloads, packages).
+  std::vector<std::string> skipFolders = {"_sources", "_modules", "_static", "_images",
+                                          "_downloads", "node_modules", "__pycache__"};
   std::vector<std::string> skipElements = {"nav", "form"};
   std::string templateFile;               // empty: the built-in template
   std::string languageFile;               // STR_ lines overriding the English texts
@@ -53,6 +63,10 @@ struct IndexerConfig {
   // Larger page files are left out with a warning, unread: a stray disk
   // image or log named .html would otherwise cost its size in memory.
   int32_t maxPageSizeMb = 50;
+  // The boost, in tenths, of a page whose text is all links (an index, a
+  // table of contents, a site map); pages that are partly links get a boost
+  // between it and 10.
+  int32_t listingBoost = 5;
 
   // Categories and custom meta fields, in number order.
   std::vector<CategoryConfig> categories;

@@ -297,6 +297,8 @@ struct PageIndexer {
       report.Warn(file.relPath + ": " + kBoostMeta + " '" + boost +
                   "' is not a boost from 0.1 to 25.5 (or 1 to 255 tenths); ignored");
     }
+    page.boost = ListingBoost(content.textBytes, content.linkTextBytes, page.boost,
+                              config.listingBoost);
     const std::string image = Meta(content, kImageMeta);
     if (!image.empty()) {
       page.image = StoredFieldText(StoreImage(file, image), kMaxImageBytes);
@@ -409,6 +411,7 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
   walk.extensions = config.extensions;
   walk.excludes = config.excludes;
   walk.skipDirs = {config.outputDir};
+  walk.skipNames = config.skipFolders;
   if (!ListSiteFiles(config.siteDir, walk, &files, &walkReport, &error)) {
     report.Error("cannot read the site folder " + error);
     return 1;

@@ -27,6 +27,11 @@ struct PageContent {
   std::map<std::string, std::string> meta;  // <meta name> in lower case -> content
   bool noIndex = false;                    // robots meta says noindex
   std::string parserMessages;              // what the HTML parser said, summed up ("": nothing)
+  // Visible bytes (not white space) of the body text, and of those the
+  // bytes inside links: a page that is mostly links is a listing (an index,
+  // a table of contents) rather than the page a reader is looking for.
+  std::size_t textBytes = 0;
+  std::size_t linkTextBytes = 0;
 };
 
 struct ExtractOptions {

@@ -1,5 +1,6 @@
 #include "page_fields.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -100,6 +101,20 @@ bool ParseBoost(const std::string& raw, uint8_t* tenths) {
   if (rounded < 1 || rounded > 255) return false;
   *tenths = static_cast<uint8_t>(rounded);
   return true;
+}
+
+uint8_t ListingBoost(std::size_t textBytes, std::size_t linkTextBytes, uint8_t pageBoost,
+                     int32_t listingBoost) {
+  if (textBytes == 0 || listingBoost >= 10) return pageBoost;
+  const double share = static_cast<double>(linkTextBytes) / static_cast<double>(textBytes);
+  if (share <= kListingShareFrom) return pageBoost;
+  const double ramp =
+      std::min(1.0, (share - kListingShareFrom) / (kListingShareFull - kListingShareFrom));
+  const double factor = 1.0 - (1.0 - listingBoost / 10.0) * ramp;
+  const double base = pageBoost == 0 ? 10.0 : pageBoost;
+  const long tenths = std::lround(base * factor);
+  const long floor = std::min<long>(listingBoost, std::lround(base));
+  return static_cast<uint8_t>(std::clamp<long>(tenths, std::max<long>(floor, 1), 255));
 }
 
 MetaValueInput NoMetaValue(int32_t type) {

@@ -4,6 +4,7 @@
 // The fields of a page record read from its meta information: date, boost,
 // custom meta values.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,20 @@ bool ParsePageDate(const std::string& text, int32_t* seconds);
 // A boost in tenths: "25" or "2.5" both mean x2.5. False for values outside
 // 0.1..25.5 or text that is not a number.
 bool ParseBoost(const std::string& text, uint8_t* tenths);
+
+// The share of link text from which a page counts as (partly) a listing,
+// and the share at which it gets the whole listing boost.
+inline constexpr double kListingShareFrom = 0.3;
+inline constexpr double kListingShareFull = 0.8;
+
+// The boost of a page, in tenths (0: none), given its own boost and the
+// configured boost of a listing: a page whose text is mostly link text (a
+// general index, a table of contents) ranks below the pages it links to.
+// The page's own boost (from its meta information) is kept for a page that
+// is not a listing and multiplied otherwise; a result below 10 never falls
+// below the smaller of the two boosts.
+uint8_t ListingBoost(std::size_t textBytes, std::size_t linkTextBytes, uint8_t pageBoost,
+                     int32_t listingBoost);
 
 // The stored value of meta field `field` for the page's content text.
 // An empty text is "no value". False with `error` set when the text does

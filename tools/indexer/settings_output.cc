@@ -19,7 +19,7 @@ constexpr const char* kComputedKeys[] = {
     "DictReservedLimit", "DictReservedPrefixes", "DictReservedSuffixes", "DictReservedNoSpaces",
     "OutputVariantBufferSize", "OutputBasewordBufferSize", "NumCats", "NumCatBytes",
     "NumMetaFields", "NumSpellings", "NumRecommended", "UseStemming", "StemmingAlgo",
-    "MapAccents", "UseCats", "UseMetaFields", "MaxKeyWordLineLen"};
+    "MapAccents", "UseCats", "UseMetaFields", "MaxKeyWordLineLen", "PhraseAllOccurrences"};
 
 bool SetRawSetting(const std::string& key, const std::string& value, SettingsInput* s,
                    std::string* error) {
@@ -175,6 +175,9 @@ bool MakeSettings(const IndexerConfig& config, const IndexFacts& facts, Settings
   s->MaxMatches = config.maxMatches > 0 ? config.maxMatches : Clamp(words, 200, 5000);
   s->MaxContextSeeks =
       config.maxContextSeeks >= 0 ? config.maxContextSeeks : Clamp(pages, 500, 20000);
+  // The weights are scores that saturate, not occurrence counts: a phrase
+  // may stand at a later occurrence of its first word than the weight.
+  s->PhraseAllOccurrences = 1;
 
   s->Spelling = config.spelling;
   s->SpellingWhenLessThan = config.spellingThreshold;

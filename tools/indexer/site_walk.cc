@@ -124,6 +124,11 @@ bool ListSiteFiles(const std::string& siteDir, const WalkOptions& options,
       continue;
     }
     if (entry.is_directory(ec)) {
+      if (std::find(options.skipNames.begin(), options.skipNames.end(), name) !=
+          options.skipNames.end()) {
+        it.disable_recursion_pending();
+        continue;
+      }
       const bool link = entry.is_symlink(ec);
       fs::path canon = fs::weakly_canonical(entry.path(), ec);
       if (link || std::find(skip.begin(), skip.end(), canon) != skip.end() ||

@@ -20,6 +20,7 @@ struct WalkOptions {
   std::vector<std::string> extensions;  // ".html"; compared without case
   std::vector<std::string> excludes;    // patterns of relative paths (fnmatch, '*' spans '/')
   std::vector<std::string> skipDirs;    // folders never entered (the output folder)
+  std::vector<std::string> skipNames;   // folders never entered, by name ("_sources")
 };
 
 // What the walk passed over. Every such entry has one warning, naming it
@@ -35,7 +36,8 @@ struct WalkReport {
 
 // Lists the documents under `siteDir` in a stable order: sorted by relative
 // path, byte by byte. Hidden files and folders (".git") are left out, and so
-// are symbolic links to folders, so a link loop cannot trap the walk.
+// are symbolic links to folders, so a link loop cannot trap the walk, and
+// folders named in `skipNames`.
 // Folders that cannot be read, and entries named like pages that are not
 // regular files (FIFOs, devices, looping or dangling links), are reported in
 // `report` and passed over: reading a FIFO would block the run.
