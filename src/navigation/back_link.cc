@@ -81,8 +81,8 @@ void WriteBackLink(SearchEngine& engine) {
   AppendSection(engine, Section::kBack, "</div> \n");
 }
 
-void FilterSummary(const SearchEngine& engine, char* out, std::size_t out_size) {
-  if (out_size == 0) return;
+void FilterSummary(const SearchEngine& engine, char* out, std::size_t outSize) {
+  if (outSize == 0) return;
   out[0] = '\0';
   const char* meta = MetaParams(engine);
   std::size_t len = std::strlen(meta);
@@ -117,7 +117,7 @@ void FilterSummary(const SearchEngine& engine, char* out, std::size_t out_size) 
   AppendWord(&words, year);
   AppendWord(&words, month);
   AppendWord(&words, day);
-  if (words.length > 0) std::snprintf(out, out_size, "(Filters applied: %s)", words.data);
+  if (words.length > 0) std::snprintf(out, outSize, "(Filters applied: %s)", words.data);
 }
 
 }  // namespace kerv

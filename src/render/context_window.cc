@@ -175,8 +175,8 @@ void MarkContextHighlights(const SearchEngine& engine, ContextWindow* window) {
 }
 
 void BuildWindowText(const SearchEngine& engine, const ContextWindow& window, char* out,
-                     std::size_t out_size) {
-  if (out_size == 0) return;
+                     std::size_t outSize) {
+  if (outSize == 0) return;
   out[0] = '\0';
   const Settings& s = engine.settings;
   const int64_t suffixes = s.DictReservedSuffixes;
@@ -188,7 +188,7 @@ void BuildWindowText(const SearchEngine& engine, const ContextWindow& window, ch
                          : "<span class=\"highlight\">";
   const char* close = xml ? (s.XMLHighlight == 1 ? "</kerv-highlight>" : "") : "</span>";
 
-  BoundedText text = EmptyBoundedText(out, out_size, Overflow::kDropWhole);
+  BoundedText text = EmptyBoundedText(out, outSize, Overflow::kDropWhole);
   bool noSpaceNext = false;
   int64_t previousId = 0;
   for (int32_t m = 0; m < window.length; ++m) {
