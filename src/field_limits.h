@@ -11,37 +11,93 @@
 namespace kerv {
 
 // Request values (RequestValues).
+// The program's file name is the default of LinkBackURL, a 2,048-byte
+// settings text, so it gets the same room.
 inline constexpr std::size_t kProgramNameSize = 2048;
+// A data directory: every file path is built from it in a small fixed
+// buffer (directory, '/', a file name), so the directory's own bound keeps
+// those buffers small and fixed.
 inline constexpr std::size_t kDirSize = 512;
+// The client address, written only to the search log: an IPv4 address and
+// the short IPv6 forms fit whole; a longer address is cut.
 inline constexpr std::size_t kRemoteAddrSize = 32;
-inline constexpr std::size_t kMaxQueryLen = 2085;      // characters of a query
-inline constexpr std::size_t kQuerySize = 2087;        // query field of RequestValues
-inline constexpr std::size_t kMetaValueSize = 1025;    // one meta value buffer
-inline constexpr std::size_t kMaxMetaValueLen = 1024;  // text of a meta value
+// Characters of a query. Every query buffer (the normalised query, a term,
+// the escaped and the encoded query) is sized from this one bound; it is
+// about the longest address browsers accept, so a query that came in a link
+// is never cut.
+inline constexpr std::size_t kMaxQueryLen = 2085;
+// The query field: a query cut at kMaxQueryLen + 1 bytes never fills it,
+// so it always ends in a NUL whoever copies into it.
+inline constexpr std::size_t kQuerySize = 2087;
+// One meta-field value of the request: a text value as the form decoder
+// gives it (kMaxFormTextLen) and its terminator, or a multi-field's count
+// byte and its values (at most kMaxMultiValues).
+inline constexpr std::size_t kMetaValueSize = 1025;
+// The text of a meta value: the form decoder's cut, so a value never needs
+// more.
+inline constexpr std::size_t kMaxMetaValueLen = 1024;
+// Numbers read for one multi-valued field before the valid ones are picked:
+// as many as the form decoder reads of one list, so no valid choice behind a
+// run of invalid ones is lost.
 inline constexpr std::size_t kMultiScratchCount = 1024;
 
-// Form decoding: a text read by name is cut to this many characters.
+// Form decoding: a text read by name is cut to this many characters, so
+// every field a form text is copied into has a fixed size.
 inline constexpr std::size_t kMaxFormTextLen = 1024;
 
 // Settings file.
+// The line buffer: as long as the longest text value (2,048), so a value
+// fits one read; a longer line is read in pieces.
 inline constexpr std::size_t kSettingsLineSize = 2048;
+// The size of the language table (STR_FORM_SEARCHFOR to STR_BACK_LINK);
+// settings.h checks it against the last index.
 inline constexpr int kNumLanguageTexts = 46;
+// A meta field's name. It is also its request parameter's name, looked up
+// in the form and written into every link that carries its value, so it is
+// bounded like a form text (1,024) with a few bytes to spare.
 inline constexpr std::size_t kMetaNameSize = 1028;
+// The name shown with a field's value in a result, and the field's label in
+// the search form: bounded like a form text, so that the markup around them
+// always fits one formatted piece.
 inline constexpr std::size_t kMetaDisplayNameSize = 1025;
 inline constexpr std::size_t kMetaFormLabelSize = 1027;
+// An option of a drop-down or multi field: a short label in a select list;
+// the indexer refuses a longer one and the reader never keeps more.
 inline constexpr std::size_t kMaxOptionLen = 64;
+// An accent item is one accented character, possibly with combining marks
+// (up to 9 UTF-8 bytes); its replacement is one plain character (at most 4
+// UTF-8 bytes). The indexer refuses longer items and the reader cuts them,
+// so every item of the two lists has a fixed size.
 inline constexpr std::size_t kMaxAccentItemLen = 9;
 inline constexpr std::size_t kMaxNormalItemLen = 4;
+// The prepared link target attribute: "target=\"" + LinkTarget (2,048) +
+// "\"" and the terminator, with room to spare.
 inline constexpr std::size_t kLinkTargetAttrSize = 2048 + 16;
 
 // Output.
+// One formatted piece. Every printf-style write goes through the scratch
+// buffer, so a piece's size is bounded before it reaches a buffer; a longer
+// piece is dropped whole. 10,240 holds the largest piece the writers form (a
+// page data field with its markup).
 inline constexpr std::size_t kScratchSize = 10241;     // formatted piece + NUL
 inline constexpr std::size_t kMaxPieceLen = 10240;
+// The starting room of a template section: most sections hold one short
+// division; a longer one grows.
 inline constexpr std::size_t kSectionStartCapacity = 100;
+// The results buffer starts with this much room per result on the page (a
+// page data line and its terminator), so a typical page never grows it.
 inline constexpr std::size_t kMainBytesPerResult = 7261;
+// The template is merged in pieces of at most 1,023 bytes read into a stack
+// buffer, so a template of any line length merges in fixed memory.
 inline constexpr std::size_t kTemplateLineSize = 1024;
+// The query escaped for HTML: every byte may become a five-character
+// reference.
 inline constexpr std::size_t kDisplayQuerySize = 5 * kMaxQueryLen + 1;
+// Results per page: more than the results ever shown would only size a
+// larger results buffer (per page × kMainBytesPerResult).
 inline constexpr int kMaxPerPage = 1000;
+// The selection keeps about this many results in order (the rest are never
+// sorted), so no page beyond them can be shown.
 inline constexpr int kMaxResultsShown = 1000;
 
 // Index store. The index files are written by a separate indexer and read
@@ -53,13 +109,21 @@ inline constexpr std::size_t kPageImageSize = kDirSize + 1 + kPageFieldSize;  //
 inline constexpr std::size_t kDictReadBufferSize = 32001;  // dictionary chunk buffer
 inline constexpr std::size_t kDictMaxLineLen = 31999;      // a dictionary line with its LF
 inline constexpr std::size_t kMaxVariantLen = 69;          // longer variants are not stored
-inline constexpr std::size_t kBaseWordBytesPerWord = 71;   // default base word store per word
-inline constexpr std::size_t kVariantBytesPerVariant = 10;  // default variant store per variant
+// The default stores of the dictionary when the settings give no size: a
+// base word of the longest stored length with its length byte and
+// terminator, and the room an average variant takes.
+inline constexpr std::size_t kBaseWordBytesPerWord = 71;
+inline constexpr std::size_t kVariantBytesPerVariant = 10;
 inline constexpr int kMinDictIdLen = 2;                    // one id byte + the variant byte
 inline constexpr int kMaxDictIdLen = 4;                    // three id bytes + the variant byte
-inline constexpr std::size_t kTokenBufferUsed = 128;       // bytes per page text refill
+// Bytes per page text refill: the tokens are read in order from one
+// position on and the reading usually stops after a window's worth, so
+// small refills read little beyond what is used.
+inline constexpr std::size_t kTokenBufferUsed = 128;
 inline constexpr std::size_t kTokenBufferSize = kTokenBufferUsed * kMaxDictIdLen;
-inline constexpr std::size_t kIndexErrorSize = 4096;       // one formatted error report
+// One formatted error report: the reports are fixed messages of a line or
+// two, so a stack buffer of 4,096 always holds them whole.
+inline constexpr std::size_t kIndexErrorSize = 4096;
 
 static_assert(kDictMaxLineLen + 2 == kDictReadBufferSize,
               "a full line, a refill byte and the terminator fit the chunk buffer");

@@ -24,12 +24,12 @@ void BlankControlCharacters(char* text) {
   }
 }
 
-// `text` copied into `out` (out_size bytes) with every double quote
-// doubled; a text whose doubled form would not stay below out_size
+// `text` copied into `out` (outSize bytes) with every double quote
+// doubled; a text whose doubled form would not stay below outSize
 // characters is copied without doubling (cut to fit).
-void CopyDoublingQuotes(const char* text, char* out, std::size_t out_size) {
-  std::snprintf(out, out_size, "%s", text);
-  ReplaceText(out, "\"", "\"\"", 0, out_size);
+void CopyDoublingQuotes(const char* text, char* out, std::size_t outSize) {
+  std::snprintf(out, outSize, "%s", text);
+  ReplaceText(out, "\"", "\"\"", 0, outSize);
 }
 
 void AppendCategories(const SearchEngine& engine, std::string* line) {

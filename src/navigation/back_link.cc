@@ -7,6 +7,7 @@
 #include "navigation/lang_text.h"
 #include "navigation/query_string.h"
 #include "navigation/search_link.h"
+#include "output/bounded_text.h"
 #include "output/writers.h"
 
 namespace kerv {
@@ -40,18 +41,11 @@ const char* MonthText(const char* value) {
   return nullptr;
 }
 
-// Appends `text` and a space to `out` (of `size` bytes, holding `*len`),
-// cutting what does not fit.
-void AppendWord(char* out, std::size_t size, std::size_t* len, const char* text) {
+// Appends `text` and a space, when `text` is not empty.
+void AppendWord(BoundedText* words, const char* text) {
   if (text[0] == '\0') return;
-  for (const char* p : {text, " "}) {
-    std::size_t n = std::strlen(p);
-    std::size_t room = size - 1 - *len;
-    if (n > room) n = room;
-    std::memcpy(out + *len, p, n);
-    *len += n;
-    out[*len] = '\0';
-  }
+  AppendBounded(words, text);
+  AppendBounded(words, " ");
 }
 
 }  // namespace
@@ -87,8 +81,8 @@ void WriteBackLink(SearchEngine& engine) {
   AppendSection(engine, Section::kBack, "</div> \n");
 }
 
-void FilterSummary(const SearchEngine& engine, char* out, std::size_t out_size) {
-  if (out_size == 0) return;
+void FilterSummary(const SearchEngine& engine, char* out, std::size_t outSize) {
+  if (outSize == 0) return;
   out[0] = '\0';
   const char* meta = MetaParams(engine);
   std::size_t len = std::strlen(meta);
@@ -118,13 +112,12 @@ void FilterSummary(const SearchEngine& engine, char* out, std::size_t out_size) 
   }
   std::free(s);
 
-  char words[kFilterSummarySize];
-  std::size_t used = 0;
-  words[0] = '\0';
-  AppendWord(words, sizeof(words), &used, year);
-  AppendWord(words, sizeof(words), &used, month);
-  AppendWord(words, sizeof(words), &used, day);
-  if (used > 0) std::snprintf(out, out_size, "(Filters applied: %s)", words);
+  char storage[kFilterSummarySize];
+  BoundedText words = EmptyBoundedText(storage, sizeof storage, Overflow::kCut);
+  AppendWord(&words, year);
+  AppendWord(&words, month);
+  AppendWord(&words, day);
+  if (words.length > 0) std::snprintf(out, outSize, "(Filters applied: %s)", words.data);
 }
 
 }  // namespace kerv

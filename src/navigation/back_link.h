@@ -20,8 +20,8 @@ void WriteBackLink(SearchEngine& engine);
 
 // Writes into `out` "(Filters applied: Year: y Month: m Day: d )" with the
 // filters metaParams names, or "" when it names none. Pieces that do not fit
-// `out_size` are cut; `out` is always terminated when out_size > 0.
-void FilterSummary(const SearchEngine& engine, char* out, std::size_t out_size);
+// `outSize` are cut; `out` is always terminated when outSize > 0.
+void FilterSummary(const SearchEngine& engine, char* out, std::size_t outSize);
 
 }  // namespace kerv
 

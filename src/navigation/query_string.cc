@@ -37,14 +37,14 @@ constexpr std::size_t kMetaPieceSize =
 
 }  // namespace
 
-std::size_t UrlEncodeInto(const char* text, char* out, std::size_t out_size) {
+std::size_t UrlEncodeInto(const char* text, char* out, std::size_t outSize) {
   static const char kHex[] = "0123456789ABCDEF";
-  if (out_size == 0) return 0;
+  if (outSize == 0) return 0;
   std::size_t n = 0;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
        *p != '\0'; ++p) {
     std::size_t need = KeptAsIs(*p) || *p == ' ' ? 1 : 3;
-    if (need > out_size - 1 - n) break;  // keep room for the terminator
+    if (need > outSize - 1 - n) break;  // keep room for the terminator
     if (KeptAsIs(*p)) {
       out[n++] = static_cast<char>(*p);
     } else if (*p == ' ') {

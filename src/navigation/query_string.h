@@ -19,8 +19,8 @@ namespace kerv {
 void UrlEncodeQuery(char* text, std::size_t capacity);
 
 // Encodes `text` (not changed) into `out` by the rule of UrlEncodeQuery,
-// with the same cut at `out_size`. Returns the length written.
-std::size_t UrlEncodeInto(const char* text, char* out, std::size_t out_size);
+// with the same cut at `outSize`. Returns the length written.
+std::size_t UrlEncodeInto(const char* text, char* out, std::size_t outSize);
 
 // Makes engine.nav.encodedQuery from the working query (the normalised query
 // the terms were split from).

@@ -5,8 +5,8 @@
 
 namespace kerv {
 
-std::size_t HtmlEscapeText(const char* text, char* out, std::size_t out_size) {
-  if (out_size == 0) return 0;
+std::size_t HtmlEscapeText(const char* text, char* out, std::size_t outSize) {
+  if (outSize == 0) return 0;
   std::size_t n = 0;
   for (const char* p = text; *p != '\0'; ++p) {
     const char* piece;
@@ -20,7 +20,7 @@ std::size_t HtmlEscapeText(const char* text, char* out, std::size_t out_size) {
       default: piece = single; break;
     }
     std::size_t len = std::strlen(piece);
-    if (len >= out_size - n) break;  // keep room for the NUL
+    if (len >= outSize - n) break;  // keep room for the NUL
     std::memcpy(out + n, piece, len);
     n += len;
   }
@@ -43,19 +43,19 @@ bool ReplaceText(char* text, const char* find, const char* replacement,
     }
     return changed;
   }
-  const std::size_t find_len = std::strlen(find);
-  const std::size_t repl_len = std::strlen(replacement);
+  const std::size_t findLen = std::strlen(find);
+  const std::size_t replLen = std::strlen(replacement);
   // Count first so the result can be sized exactly.
   std::size_t count = 0;
   for (const char* p = std::strstr(text, find); p != nullptr;
-       p = std::strstr(p + find_len, find)) {
+       p = std::strstr(p + findLen, find)) {
     ++count;
   }
   if (count == 0) return false;
-  const std::size_t text_len = std::strlen(text);
-  const std::size_t result_len = text_len - count * find_len + count * repl_len;
-  if (result_len >= limit) return false;
-  char* result = static_cast<char*>(std::malloc(result_len + 1));
+  const std::size_t textLen = std::strlen(text);
+  const std::size_t resultLen = textLen - count * findLen + count * replLen;
+  if (resultLen >= limit) return false;
+  char* result = static_cast<char*>(std::malloc(resultLen + 1));
   if (result == nullptr) return false;
   char* w = result;
   const char* r = text;
@@ -63,14 +63,14 @@ bool ReplaceText(char* text, const char* find, const char* replacement,
        p = std::strstr(r, find)) {
     std::memcpy(w, r, static_cast<std::size_t>(p - r));
     w += p - r;
-    std::memcpy(w, replacement, repl_len);
-    w += repl_len;
-    r = p + find_len;
+    std::memcpy(w, replacement, replLen);
+    w += replLen;
+    r = p + findLen;
   }
   std::size_t rest = std::strlen(r);
   std::memcpy(w, r, rest);
   w[rest] = '\0';
-  std::memcpy(text, result, result_len + 1);
+  std::memcpy(text, result, resultLen + 1);
   std::free(result);
   return true;
 }

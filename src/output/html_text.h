@@ -12,8 +12,8 @@ namespace kerv {
 // times as long as the text: give `out` 5 * strlen(text) + 1 bytes to hold
 // every escape. With less room the result is cut before the first character
 // (or entity) that does not fit; it is always NUL-terminated when
-// out_size > 0. Returns the length written.
-std::size_t HtmlEscapeText(const char* text, char* out, std::size_t out_size);
+// outSize > 0. Returns the length written.
+std::size_t HtmlEscapeText(const char* text, char* out, std::size_t outSize);
 
 // Mode 0: every occurrence of `find` in `text`, searched from left to right
 // without overlap, is replaced by `replacement`; the result replaces `text`

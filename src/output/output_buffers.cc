@@ -12,9 +12,9 @@ bool CreateOutputBuffers(SearchEngine& engine) {
   }
   // perPage is still its start value here (the request is read later), so
   // this is 72,610 bytes; the buffer grows as results need.
-  int32_t per_page = engine.request.perPage > 0 ? engine.request.perPage : 1;
+  int32_t perPage = engine.request.perPage > 0 ? engine.request.perPage : 1;
   if (!CreateTextBuffer(&out.main,
-                        static_cast<std::size_t>(per_page) * kMainBytesPerResult)) {
+                        static_cast<std::size_t>(perPage) * kMainBytesPerResult)) {
     FreeOutputBuffers(engine);
     return false;
   }

@@ -7,6 +7,7 @@
 #include "index/index_files.h"
 #include "index/page_text.h"
 #include "index/page_text_format.h"
+#include "output/bounded_text.h"
 #include "output/writers.h"
 #include "search/wildcard_match.h"
 
@@ -16,16 +17,6 @@ namespace {
 bool IsBreak(const SearchEngine& engine, uint32_t id) {
   return id == kEndOfPageToken || id == kBlockBreakToken ||
          static_cast<int64_t>(id) > static_cast<int64_t>(engine.settings.NumKeywords);
-}
-
-// Appends `piece` when it fits whole.
-bool AppendPiece(char* out, std::size_t out_size, std::size_t* length, const char* piece,
-                 std::size_t n) {
-  if (n >= out_size - *length) return false;
-  std::memcpy(out + *length, piece, n);
-  *length += n;
-  out[*length] = '\0';
-  return true;
 }
 
 // Marks the run of phrase word ids that starts at slot j, if there is one.
@@ -184,8 +175,8 @@ void MarkContextHighlights(const SearchEngine& engine, ContextWindow* window) {
 }
 
 void BuildWindowText(const SearchEngine& engine, const ContextWindow& window, char* out,
-                     std::size_t out_size) {
-  if (out_size == 0) return;
+                     std::size_t outSize) {
+  if (outSize == 0) return;
   out[0] = '\0';
   const Settings& s = engine.settings;
   const int64_t suffixes = s.DictReservedSuffixes;
@@ -197,7 +188,7 @@ void BuildWindowText(const SearchEngine& engine, const ContextWindow& window, ch
                          : "<span class=\"highlight\">";
   const char* close = xml ? (s.XMLHighlight == 1 ? "</kerv-highlight>" : "") : "</span>";
 
-  std::size_t length = 0;
+  BoundedText text = EmptyBoundedText(out, outSize, Overflow::kDropWhole);
   bool noSpaceNext = false;
   int64_t previousId = 0;
   for (int32_t m = 0; m < window.length; ++m) {
@@ -222,14 +213,14 @@ void BuildWindowText(const SearchEngine& engine, const ContextWindow& window, ch
       const char* after = (mark == kMarkWord || mark == kMarkPhraseLast) ? close : "";
       std::size_t need = (space ? 1 : 0) + std::strlen(before) + std::strlen(word) +
                          std::strlen(after);
-      if (need >= out_size - length) return;  // the slot does not fit: the text ends here
-      if (space) AppendPiece(out, out_size, &length, " ", 1);
-      AppendPiece(out, out_size, &length, before, std::strlen(before));
-      AppendPiece(out, out_size, &length, word, std::strlen(word));
-      AppendPiece(out, out_size, &length, after, std::strlen(after));
+      if (!FitsWhole(text, need)) return;  // the slot does not fit: the text ends here
+      if (space) AppendBounded(&text, " ");
+      AppendBounded(&text, before);
+      AppendBounded(&text, word);
+      AppendBounded(&text, after);
     } else if (space) {
       // An empty slot still takes the space its place asks for.
-      if (!AppendPiece(out, out_size, &length, " ", 1)) return;
+      if (!AppendBounded(&text, " ")) return;
     }
     previousId = id;
   }

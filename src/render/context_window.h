@@ -80,12 +80,12 @@ bool ReadContextWindow(SearchEngine& engine, const SearchResult& result,
 // already set is kept, except that a phrase overwrites.
 void MarkContextHighlights(const SearchEngine& engine, ContextWindow* window);
 
-// Rebuilds the text of `window` into `out` (out_size bytes, always NUL-
+// Rebuilds the text of `window` into `out` (outSize bytes, always NUL-
 // terminated), with the highlight marks of the response mode: spans in
 // HTML, kerv-highlight elements in XML when XMLHighlight is 1. A slot whose
 // text and marks do not fit ends the text there.
 void BuildWindowText(const SearchEngine& engine, const ContextWindow& window, char* out,
-                     std::size_t out_size);
+                     std::size_t outSize);
 
 // The text written to the results when a token's word id is NumKeywords.
 inline constexpr char kCriticalPageTextError[] =

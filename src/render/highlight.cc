@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "output/bounded_text.h"
 #include "output/html_text.h"
 #include "output/writers.h"
 #include "render/highlight_tokens.h"
@@ -19,24 +20,11 @@ constexpr char kCloseMarker[] = "[!;]";
 constexpr char kOpenSpan[] = "<span class=\"highlight\">";
 constexpr char kCloseSpan[] = "</span>";
 
-// A text of fixed room. A piece that does not fit is left out whole.
-struct BoundedText {
-  char* data;
-  std::size_t size;
-  std::size_t length;
-};
-
-bool AppendBounded(BoundedText* t, const char* piece) {
-  std::size_t n = std::strlen(piece);
-  if (n >= t->size - t->length) return false;
-  std::memcpy(t->data + t->length, piece, n + 1);
-  t->length += n;
-  return true;
-}
-
+// Appends `piece` between the markers, or nothing when the three do not fit
+// whole.
 bool AppendMarked(BoundedText* t, const char* piece) {
   std::size_t need = std::strlen(kOpenMarker) + std::strlen(piece) + std::strlen(kCloseMarker);
-  if (need >= t->size - t->length) return false;
+  if (!FitsWhole(*t, need)) return false;
   AppendBounded(t, kOpenMarker);
   AppendBounded(t, piece);
   AppendBounded(t, kCloseMarker);
@@ -66,8 +54,7 @@ void TryPhrase(const SearchEngine& engine, char* const* words, TextTokenCursor* 
   const char* joinChars = engine.settings.WordJoinChars;
   CurrentToken start = *current;
   TextTokenCursor startCursor = *cursor;
-  phrase->length = 0;
-  phrase->data[0] = '\0';
+  ClearBoundedText(phrase);
   std::size_t m = 0;
   bool complete = false;
   while (current->type != kNoTextToken) {
@@ -131,8 +118,10 @@ void WriteMarked(SearchEngine& engine, const char* text, const Section* target) 
     WriteToTarget(engine, text, target);
     return;
   }
-  BoundedText out{b, room, 0};
-  BoundedText phrase{p, kPhraseMatchSize, 0};
+  // Pieces that do not fit are left out whole.
+  BoundedText out = EmptyBoundedText(b, room, Overflow::kDropWhole);
+  BoundedText phrase =
+      p != nullptr ? EmptyBoundedText(p, kPhraseMatchSize, Overflow::kDropWhole) : BoundedText{};
   const bool caseSensitive = s.ToLowerSearchWords == 0;
 
   DecodeJoinEntities(text, a, room, s.WordJoinChars);

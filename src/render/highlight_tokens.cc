@@ -131,12 +131,12 @@ int NextTextToken(TextTokenCursor* cursor, const char* text, char* token,
   }
 }
 
-void DecodeJoinEntities(const char* text, char* out, std::size_t out_size,
+void DecodeJoinEntities(const char* text, char* out, std::size_t outSize,
                         const char* joinChars) {
-  if (out_size == 0) return;
+  if (outSize == 0) return;
   std::size_t n = 0;
   const char* p = text;
-  while (*p != '\0' && n + 1 < out_size) {
+  while (*p != '\0' && n + 1 < outSize) {
     std::size_t length = 0;
     char c = *p == '&' ? DecodedJoinChar(p, joinChars, &length) : '\0';
     if (c != '\0') {
@@ -149,9 +149,9 @@ void DecodeJoinEntities(const char* text, char* out, std::size_t out_size,
   out[n] = '\0';
 }
 
-void EncodeJoinChars(const char* text, char* out, std::size_t out_size,
+void EncodeJoinChars(const char* text, char* out, std::size_t outSize,
                      const char* joinChars) {
-  if (out_size == 0) return;
+  if (outSize == 0) return;
   std::size_t n = 0;
   for (const char* p = text; *p != '\0'; ++p) {
     char piece[8];
@@ -161,7 +161,7 @@ void EncodeJoinChars(const char* text, char* out, std::size_t out_size,
       len = static_cast<std::size_t>(std::snprintf(piece, sizeof piece, "&#%d;",
                                                    static_cast<unsigned char>(*p)));
     }
-    if (len >= out_size - n) break;  // keep room for the NUL
+    if (len >= outSize - n) break;  // keep room for the NUL
     std::memcpy(out + n, piece, len);
     n += len;
   }

@@ -52,22 +52,22 @@ struct TextTokenCursor {
 int NextTextToken(TextTokenCursor* cursor, const char* text, char* token,
                   const char* joinChars);
 
-// Copies `text` into `out` (out_size bytes, always NUL-terminated when
-// out_size > 0), replacing a numeric character reference by its character
+// Copies `text` into `out` (outSize bytes, always NUL-terminated when
+// outSize > 0), replacing a numeric character reference by its character
 // when the character is one of `joinChars`: "&#" + decimal digits + ";" or
 // "&#x" + hexadecimal digits + ";", at least three bytes after the '&', the
 // ';' at most 7 bytes after it, and the low byte of the value a nonzero byte
 // contained in `joinChars`. The copy is never longer than the text.
-void DecodeJoinEntities(const char* text, char* out, std::size_t out_size,
+void DecodeJoinEntities(const char* text, char* out, std::size_t outSize,
                         const char* joinChars);
 
-// Copies `text` into `out` (out_size bytes, always NUL-terminated when
-// out_size > 0), writing every byte contained in `joinChars` as "&#N;".
+// Copies `text` into `out` (outSize bytes, always NUL-terminated when
+// outSize > 0), writing every byte contained in `joinChars` as "&#N;".
 // An '&' followed by '#' (with at least three bytes after the '&'), and a
 // '#' preceded by '&' (with at least two bytes after it), stay as they are
 // when the next ';' stands less than 8 bytes after them or no ';' follows:
 // they belong to a reference. A piece that does not fit ends the copy.
-void EncodeJoinChars(const char* text, char* out, std::size_t out_size,
+void EncodeJoinChars(const char* text, char* out, std::size_t outSize,
                      const char* joinChars);
 
 // Removes leading and trailing spaces and tabs in place. A text made only

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "field_limits.h"
+#include "output/bounded_text.h"
 
 namespace kerv {
 namespace {
@@ -23,22 +24,13 @@ bool BreakDownUtc(int32_t t, std::tm* out) {
          out->tm_mon < 12 && out->tm_wday >= 0 && out->tm_wday < 7;
 }
 
-void AppendCut(char* line, std::size_t size, std::size_t* len, const char* text) {
-  std::size_t n = std::strlen(text);
-  std::size_t room = size - 1 - *len;
-  if (n > room) n = room;
-  std::memcpy(line + *len, text, n);
-  *len += n;
-  line[*len] = '\0';
-}
-
 }  // namespace
 
 void AddInfoPiece(char* line, std::size_t size, const char* piece) {
   if (size == 0) return;
-  std::size_t len = strnlen(line, size - 1);
-  if (len > 0) AppendCut(line, size, &len, kInfoSeparator);
-  AppendCut(line, size, &len, piece);
+  BoundedText text = ContinueBoundedText(line, size, Overflow::kCut);
+  if (text.length > 0) AppendBounded(&text, kInfoSeparator);
+  AppendBounded(&text, piece);
 }
 
 uint32_t FileSizeKb(uint32_t fileSize) {

@@ -11,10 +11,10 @@
 namespace kerv {
 namespace {
 
-// Copies `text` into `out`, cut to out_size - 1 bytes.
-void CopyCut(std::string_view text, char* out, std::size_t out_size) {
-  if (out_size == 0) return;
-  std::size_t n = text.size() < out_size - 1 ? text.size() : out_size - 1;
+// Copies `text` into `out`, cut to outSize - 1 bytes.
+void CopyCut(std::string_view text, char* out, std::size_t outSize) {
+  if (outSize == 0) return;
+  std::size_t n = text.size() < outSize - 1 ? text.size() : outSize - 1;
   std::memcpy(out, text.data(), n);
   out[n] = '\0';
 }
@@ -119,8 +119,8 @@ DocumentAddress SplitDocumentAddress(const char* link) {
   return address;
 }
 
-void WholeDocumentLink(const char* link, char* out, std::size_t out_size) {
-  CopyCut(SplitDocumentAddress(link).base + ".pdf", out, out_size);
+void WholeDocumentLink(const char* link, char* out, std::size_t outSize) {
+  CopyCut(SplitDocumentAddress(link).base + ".pdf", out, outSize);
 }
 
 }  // namespace kerv

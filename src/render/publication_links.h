@@ -54,8 +54,8 @@ struct DocumentAddress {
 DocumentAddress SplitDocumentAddress(const char* link);
 
 // The whole document of a page's result link: SplitDocumentAddress's base
-// followed by ".pdf", written into `out` (cut at out_size).
-void WholeDocumentLink(const char* link, char* out, std::size_t out_size);
+// followed by ".pdf", written into `out` (cut at outSize).
+void WholeDocumentLink(const char* link, char* out, std::size_t outSize);
 
 }  // namespace kerv
 

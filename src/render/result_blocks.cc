@@ -112,8 +112,8 @@ void WriteDescription(SearchEngine& engine, bool xml) {
   AppendResults(engine, "</div>\n");
 }
 
-// Step 11: the information pieces. XML prints each as an element; HTML joins
-// them into the info line.
+// The information pieces (matched terms, score, date, size, URL...). XML
+// prints each as an element; HTML joins them into the info line.
 void BuildInfoPieces(SearchEngine& engine, const SearchResult& result,
                      bool xml) {
   const Settings& s = engine.settings;
@@ -182,51 +182,45 @@ bool WriteBlock(SearchEngine& engine, const SearchResult& result, int64_t i) {
   ResultTexts& b = engine.render.block;
   const int32_t page = static_cast<int32_t>(result.pageIndex);
 
-  // 1. The page line.
+  // The page's stored texts; without them there is no block.
   if (result.pageIndex >= static_cast<uint32_t>(INT32_MAX) ||
       !ReadPageData(engine, page, b.url, b.title, b.description, b.image)) {
     return false;
   }
-  // 2. Document collections.
+  // Document collections: the issue thumbnail and the viewer address.
   if (engine.request.useEmbeddedWordMap != 0) CorrectThumbnail(&b);
   if (s.SearchType == 1) BuildViewerLink(engine, result, &b);
-  // 3. The result link.
+  // The address the title links to.
   BuildResultLink(engine, b.url, b.link, sizeof(b.link));
   ApplyPdfHighlight(engine, &b);
 
-  // 4. Block start.
+  // The block opens; HTML blocks alternate their class.
   if (xml) {
     Print(engine, "<item>\n");
   } else {
     AppendResults(engine, i % 2 == 0 ? "<div class=\"result_block\">\n"
                                      : "<div class=\"result_altblock\">\n");
   }
-  // 5. Target attribute.
+  // The window the link opens in.
   BuildTargetAttribute(engine, PageNewWindow(engine, page) == 1, b.target,
                        sizeof(b.target));
-  // 6. Image.
   if (s.UseKervImage == 1 && b.image[0] != '\0') WriteImage(engine, xml);
-  // 7. Title.
   const uint8_t* bits = PageCategoryBits(engine, page);
   WriteTitle(engine, result, i, bits, xml);
-  // 8. Custom fields.
   if (s.UseMetaFields == 1 && s.DisplayMetaFields == 1) WriteMetaFields(engine, page);
-  // 9. Description.
   WriteDescription(engine, xml);
-  // 10. Context.
+  // The context snippets; a browse by meta fields alone has no words to show.
   if (s.DisplayContext == 1 && !engine.search.browseByMeta) {
     WriteContext(engine, result, b.title);
   }
-  // 11. Information pieces.
   BuildInfoPieces(engine, result, xml);
-  // 12./13. The information line, unless the publication filters put the
-  // issue link in its place.
+  // The information line, unless the publication filters put the issue link
+  // in its place.
   if (std::strstr(MetaParams(engine), "PDF_TYPE=") != nullptr) {
     WriteIssueLink(engine);
   } else if (!xml) {
     AppendResults(engine, "<div class=\"infoline\">%s</div>\n", b.infoLine);
   }
-  // 14. Block end.
   if (xml) {
     Print(engine, "</item>\n");
   } else {

@@ -7,6 +7,7 @@
 #include "navigation/lang_text.h"
 #include "navigation/query_string.h"
 #include "navigation/search_link.h"
+#include "output/bounded_text.h"
 #include "output/error_report.h"
 #include "output/writers.h"
 #include "suggest/sound_alike.h"
@@ -17,19 +18,17 @@
 namespace kerv {
 namespace {
 
-// A text of fixed room; a piece that does not fit is left out whole.
+// The storage of the suggested query.
 struct QueryText {
-  char data[kSuggestedQuerySize] = {};
-  std::size_t length = 0;
+  char data[kSuggestedQuerySize];
 };
 
-void AppendPiece(QueryText* q, const char* piece, bool withSpace) {
-  std::size_t n = std::strlen(piece) + (withSpace ? 1 : 0);
-  if (n >= sizeof q->data - q->length) return;
-  if (withSpace) q->data[q->length++] = ' ';
-  std::memcpy(q->data + q->length, piece, n - (withSpace ? 1 : 0));
-  q->length += n - (withSpace ? 1 : 0);
-  q->data[q->length] = '\0';
+// Appends a word of the suggestion (after a space unless it is the first),
+// or leaves it out whole when the two do not fit.
+void AppendWord(BoundedText* q, const char* word, bool withSpace) {
+  if (!FitsWhole(*q, std::strlen(word) + (withSpace ? 1 : 0))) return;
+  if (withSpace) AppendBounded(q, " ");
+  AppendBounded(q, word);
 }
 
 bool IsWeak(const SearchEngine& engine, int32_t t) {
@@ -162,42 +161,44 @@ bool SuggestSpelling(SearchEngine& engine) {
     return false;
   }
   WordScratch* scratch = static_cast<WordScratch*>(std::malloc(sizeof(WordScratch)));
-  QueryText* suggestion = static_cast<QueryText*>(std::calloc(1, sizeof(QueryText)));
-  if (scratch == nullptr || suggestion == nullptr) {
+  QueryText* storage = static_cast<QueryText*>(std::calloc(1, sizeof(QueryText)));
+  if (scratch == nullptr || storage == nullptr) {
     std::free(scratch);
-    std::free(suggestion);
+    std::free(storage);
     FreeSpellingList(&list);
     ReportIndexError(engine, "Error: Out of memory");
     return false;
   }
 
+  BoundedText suggestion =
+      EmptyBoundedText(storage->data, sizeof storage->data, Overflow::kDropWhole);
   int32_t found = 0;
   int32_t second = 0;
   int32_t third = 0;
   for (int32_t t = 0; t < termCount; ++t) {
     const char* term = qt.terms[t];
     if (!IsWeak(engine, t)) {
-      AppendPiece(suggestion, term, t > 0);
+      AppendWord(&suggestion, term, t > 0);
       continue;
     }
     int32_t w = FindReplacement(engine, list, term, termCount == 1, &second, &third, scratch);
     // A weak term without a replacement is left out of the suggestion.
     if (w == 0) continue;
     ++found;
-    AppendPiece(suggestion, FirstWordForm(engine, w), t > 0);
+    AppendWord(&suggestion, FirstWordForm(engine, w), t > 0);
   }
 
   if (found > 0) {
     const char* secondText = second != 0 ? FirstWordForm(engine, second) : nullptr;
     const char* thirdText = third != 0 ? FirstWordForm(engine, third) : nullptr;
     if (engine.request.xml != 0) {
-      WriteXmlSuggestion(engine, suggestion->data, secondText, thirdText);
+      WriteXmlSuggestion(engine, suggestion.data, secondText, thirdText);
     } else {
-      WriteHtmlSuggestion(engine, suggestion->data, secondText, thirdText);
+      WriteHtmlSuggestion(engine, suggestion.data, secondText, thirdText);
     }
   }
   std::free(scratch);
-  std::free(suggestion);
+  std::free(storage);
   FreeSpellingList(&list);
   return true;
 }
