@@ -20,7 +20,7 @@ struct DictionaryFile {
   DictionaryFile(const std::string& text, int32_t numKeywords, int32_t numVariants,
                  int32_t baseStore = 0, int32_t variantStore = 0) {
     EXPECT_TRUE(WriteStringToFile(dir.File(kDictionaryFile), text));
-    Settings& s = engine->settings;
+    Settings& s = engine->settingsStore;
     s.NumKeywords = numKeywords;
     s.NumVariants = numVariants;
     s.OutputBasewordBufferSize = baseStore;
