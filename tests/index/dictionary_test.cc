@@ -197,8 +197,8 @@ TEST(LoadDictionary, ReservedLimitPastTheTableIsRefused) {
     FixtureDir dir;
     TestEngine engine(dir.path);
     ASSERT_TRUE(WriteStringToFile(dir.File(kDictionaryFile), "a 0 0\nb 0 0\nc 0 0\n"));
-    engine->settings.NumKeywords = 3;
-    engine->settings.DictReservedLimit = limit;
+    engine->settingsStore.NumKeywords = 3;
+    engine->settingsStore.DictReservedLimit = limit;
     EXPECT_EQ(LoadDictionary(*engine), 1);
     EXPECT_EQ(engine.Output(), kInvalidSettingsText);
     EXPECT_EQ(engine->index.dictionary, nullptr);
@@ -207,8 +207,8 @@ TEST(LoadDictionary, ReservedLimitPastTheTableIsRefused) {
   FixtureDir dir;
   TestEngine engine(dir.path);
   ASSERT_TRUE(WriteStringToFile(dir.File(kDictionaryFile), "a 0 0\n"));
-  engine->settings.NumKeywords = 1;
-  engine->settings.DictReservedLimit = 1;
+  engine->settingsStore.NumKeywords = 1;
+  engine->settingsStore.DictReservedLimit = 1;
   EXPECT_EQ(LoadDictionary(*engine), 0);
 }
 
