@@ -136,7 +136,7 @@ const BigIndex& Index() {
 std::unique_ptr<SearchEngine> MakeEngine(const BigIndex& b) {
   auto e = std::make_unique<SearchEngine>();
   std::snprintf(e->request.dataDir, sizeof e->request.dataDir, "%s", b.dir.path.c_str());
-  Settings& s = e->settings;
+  Settings& s = e->settingsStore;
   s.NumKeywords = b.summary.numKeywords;
   s.NumPages = b.summary.numPages;
   s.NumVariants = b.summary.numVariants;
@@ -254,7 +254,7 @@ void BM_IndexReadPageList(benchmark::State& state) {
   const BigIndex& b = Index();
   if (!b.ok) return state.SkipWithError(b.error.c_str());
   auto e = MakeEngine(b);
-  e->settings.DisplayContext = 0;
+  e->settingsStore.DisplayContext = 0;
   std::FILE* sink = std::tmpfile();
   e->output.out = sink;
   e->index.wordMap = std::fopen((b.dir.path + "/" + kWordMapFile).c_str(), "rb");

@@ -40,7 +40,7 @@ std::string LongUtf8Query() {
 
 void BM_NormaliseAndTokenise(benchmark::State& state) {
   auto engine = std::make_unique<SearchEngine>();
-  Settings& s = engine->settings;
+  Settings& s = engine->settingsStore;
   s.AllowExactPhrase = 1;
   s.ToLowerSearchWords = 1;
   std::strcpy(s.WordJoinChars, "-");
@@ -59,9 +59,9 @@ BENCHMARK(BM_NormaliseAndTokenise);
 // The two halves on their own.
 void BM_Normalise(benchmark::State& state) {
   auto engine = std::make_unique<SearchEngine>();
-  engine->settings.AllowExactPhrase = 1;
-  engine->settings.ToLowerSearchWords = 1;
-  std::strcpy(engine->settings.WordJoinChars, "-");
+  engine->settingsStore.AllowExactPhrase = 1;
+  engine->settingsStore.ToLowerSearchWords = 1;
+  std::strcpy(engine->settingsStore.WordJoinChars, "-");
   const std::string query = LongAsciiQuery();
   for (auto _ : state) {
     std::memcpy(engine->request.query, query.c_str(), query.size() + 1);
@@ -73,8 +73,8 @@ BENCHMARK(BM_Normalise);
 
 void BM_Tokenise(benchmark::State& state) {
   auto engine = std::make_unique<SearchEngine>();
-  engine->settings.AllowExactPhrase = 1;
-  std::strcpy(engine->settings.WordJoinChars, "-");
+  engine->settingsStore.AllowExactPhrase = 1;
+  std::strcpy(engine->settingsStore.WordJoinChars, "-");
   std::string query = LongAsciiQuery();
   std::memcpy(engine->request.query, query.c_str(), query.size() + 1);
   NormaliseQuery(*engine, engine->request.query);

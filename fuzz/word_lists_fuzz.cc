@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       LoadSpellingList(*e, &list);
       FreeSpellingList(&list);
     } else if (e.prepared) {
-      e->settings.Recommended = 1;
+      e->settingsStore.Recommended = 1;
       if (OpenPageDataFile(*e)) LoadRecommendedList(*e);
       ReleaseSuggestions(*e);
       CloseIndexFiles(*e);

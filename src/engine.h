@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "cgi/request_values.h"
+#include "config/run_choices.h"
 #include "config/settings.h"
 #include "field_limits.h"
 #include "index/index_state.h"
@@ -35,7 +36,16 @@ inline constexpr const char kDictionaryFile[] = "kerv_dictionary.kdat";
 inline constexpr const char kSpellingFile[] = "kerv_spelling.kdat";
 
 struct SearchEngine {
-  Settings settings;       // config/
+  SearchEngine() = default;
+  SearchEngine(const SearchEngine&) = delete;
+  SearchEngine& operator=(const SearchEngine&) = delete;
+
+  // The settings as read from the file. Only their reader (PrepareEngine,
+  // tests that build an engine by hand) writes `settingsStore`; every step
+  // reads `settings`, which the compiler keeps read-only.
+  Settings settingsStore;  // config/
+  const Settings& settings = settingsStore;
+  RunChoices choices;      // config/: what this run decided
   RequestValues request;   // cgi/: paths, form values, selections
   OutputState output;      // output/
   IndexState index;        // index/

@@ -108,9 +108,6 @@ struct Settings {
   char** normalChars = nullptr;         // same count; "" where not given
   int32_t numAccents = 0;
   char querySeparator[8] = "?";         // "&amp;" when LinkBackURL has a '?'
-  // target="LinkTarget" when UseLinkTarget is 1, else ""; set at the start
-  // of each run.
-  char linkTargetAttr[kLinkTargetAttrSize] = {};
 };
 
 // Releases everything a load allocated (texts, names, records, accent

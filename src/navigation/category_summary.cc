@@ -11,9 +11,9 @@ namespace kerv {
 namespace {
 
 void WriteEntries(SearchEngine& engine) {
-  Settings& s = engine.settings;
+  const Settings& s = engine.settings;
   const SearchState& search = engine.search;
-  if (s.UseCats != 1 || s.DisplayCatSummary != 1 ||
+  if (s.UseCats != 1 || engine.choices.displayCatSummary != 1 ||
       !search.anyCategoryCounted || search.categoryCounts == nullptr) {
     return;
   }
@@ -23,7 +23,7 @@ void WriteEntries(SearchEngine& engine) {
     for (int32_t c = 0; c < s.NumCats; ++c) {
       if (search.categoryCounts[c] == total) {
         // One category holds every match: the summary would tell nothing.
-        s.DisplayCatSummary = 0;
+        engine.choices.displayCatSummary = 0;
         return;
       }
     }

@@ -20,7 +20,7 @@ void WriteCgiHeader(SearchEngine& engine) {
 }
 
 void WriteXmlEnvelopeHead(SearchEngine& engine) {
-  Settings& s = engine.settings;
+  const Settings& s = engine.settings;
   Print(engine, "<?xml version=\"1.0\" encoding=\"%s\"?>\n", s.Charset);
   if (s.XMLXSLTURL[0] != '\0') {
     Print(engine, "<?xml-stylesheet type=\"text/xsl\" href=\"%s\"?>\n",
@@ -42,7 +42,6 @@ void WriteXmlEnvelopeHead(SearchEngine& engine) {
           s.XMLOpenSearchDescURL);
   }
   if (engine.request.masterNode == 1) WriteSettingsEcho(engine);
-  if (s.XMLHighlight == 1) s.Highlighting = 1;
 }
 
 void WriteVersionComment(SearchEngine& engine) {

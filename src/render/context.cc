@@ -29,7 +29,7 @@ void WalkContextWindows(SearchEngine& engine, const SearchResult& result, Visit 
   ContextPlan plan;
   if (!PlanContext(engine, result, &plan)) return;
   ContextWindow window;
-  if (!CreateContextWindow(&window, plan.length, engine.settings.Highlighting == 1)) return;
+  if (!CreateContextWindow(&window, plan.length, engine.choices.highlighting == 1)) return;
   ContextWalk walk;
   for (int32_t k = 0; k < plan.count; ++k) {
     if (!ReadContextWindow(engine, result, plan, k, &walk, &window)) break;
@@ -69,7 +69,7 @@ void CollectPhraseWords(SearchEngine& engine, const SearchResult& result) {
   const Settings& s = engine.settings;
   if (s.DisplayContext != 1 || engine.search.browseByMeta) return;
   WalkContextWindows(engine, result, [&](const ContextWindow& window) {
-    if (s.Highlighting != 1 || window.marks == nullptr) return;
+    if (engine.choices.highlighting != 1 || window.marks == nullptr) return;
     bool inPhrase = false;
     for (int32_t m = 0; m < window.length; ++m) {
       if (window.ids[m] == 0) continue;

@@ -120,7 +120,7 @@ bool ReadContextWindow(SearchEngine& engine, const SearchResult& result,
   if (k == 0) walk->firstStart = start;
 
   ClearContextWindow(window);
-  const bool marking = s.Highlighting == 1 && !engine.search.browseByMeta &&
+  const bool marking = engine.choices.highlighting == 1 && !engine.search.browseByMeta &&
                        window->marks != nullptr;
   uint32_t id = 0;
   uint32_t variant = 0;
@@ -147,7 +147,7 @@ bool ReadContextWindow(SearchEngine& engine, const SearchResult& result,
     ++j;
   }
   if (id != 0) walk->previousEnd = start + end;
-  if (s.Highlighting == 1 && window->marks != nullptr) MarkContextHighlights(engine, window);
+  if (engine.choices.highlighting == 1 && window->marks != nullptr) MarkContextHighlights(engine, window);
   return true;
 }
 
@@ -183,7 +183,7 @@ void BuildWindowText(const SearchEngine& engine, const ContextWindow& window, ch
   const int64_t prefixes = s.DictReservedPrefixes;
   const int64_t noSpaces = s.DictReservedNoSpaces;
   const bool xml = engine.request.xml != 0;
-  const bool highlighting = s.Highlighting == 1 && window.marks != nullptr;
+  const bool highlighting = engine.choices.highlighting == 1 && window.marks != nullptr;
   const char* open = xml ? (s.XMLHighlight == 1 ? "<kerv-highlight>" : "")
                          : "<span class=\"highlight\">";
   const char* close = xml ? (s.XMLHighlight == 1 ? "</kerv-highlight>" : "") : "</span>";

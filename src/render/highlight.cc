@@ -100,7 +100,7 @@ void WriteToTarget(SearchEngine& engine, const char* text, const Section* sectio
 void WriteMarked(SearchEngine& engine, const char* text, const Section* target) {
   const Settings& s = engine.settings;
   const QueryTerms& qt = engine.query.qt;
-  if (s.Highlighting == 0 || text[0] == '\0') {
+  if (engine.choices.highlighting == 0 || text[0] == '\0') {
     WriteToTarget(engine, text, target);
     return;
   }

@@ -23,7 +23,7 @@ void BuildResultLink(const SearchEngine& engine, const char* url, char* out,
 void BuildTargetAttribute(const SearchEngine& engine, bool newWindow,
                           char* out, std::size_t outSize) {
   std::snprintf(out, outSize, "%s",
-                newWindow ? "target=\"_blank\"" : engine.settings.linkTargetAttr);
+                newWindow ? "target=\"_blank\"" : engine.choices.linkTargetAttr);
 }
 
 }  // namespace kerv

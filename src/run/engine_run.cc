@@ -34,15 +34,6 @@
 namespace kerv {
 namespace {
 
-void PrepareLinkTarget(SearchEngine& engine) {
-  Settings& s = engine.settings;
-  s.linkTargetAttr[0] = '\0';
-  if (s.UseLinkTarget == 1) {
-    std::snprintf(s.linkTargetAttr, sizeof s.linkTargetAttr, "target=\"%s\"",
-                  s.LinkTarget);
-  }
-}
-
 // An empty query ends the run after the form (with the no-query summary when
 // the query parameter was given), unless the meta fields alone are searched:
 // then it returns kContinue.
@@ -127,7 +118,7 @@ RunStatus RunSearch(SearchEngine& engine) {
 RunStatus RunSteps(SearchEngine& engine) {
   WriteCgiHeader(engine);
   engine.output.clockStart = ReadClock();
-  PrepareLinkTarget(engine);
+  StartRunChoices(engine.settings, engine.request.xml, &engine.choices);
 
   if (engine.request.xml != 0) {
     WriteXmlEnvelopeHead(engine);

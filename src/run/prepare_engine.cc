@@ -52,7 +52,7 @@ void ReportSettingsFailure(SearchEngine& engine, int code, int saved_errno,
 }  // namespace
 
 bool PrepareEngine(SearchEngine& engine) {
-  Settings& s = engine.settings;
+  Settings& s = engine.settingsStore;
   // The back link goes to this program unless the settings name another.
   CopyField(s.LinkBackURL, sizeof s.LinkBackURL, engine.request.programName);
   std::strcpy(s.querySeparator, "?");
@@ -77,7 +77,7 @@ bool PrepareEngine(SearchEngine& engine) {
 
 void ReleaseEngine(SearchEngine& engine) {
   FreeOutputBuffers(engine);
-  FreeSettings(engine.settings);
+  FreeSettings(engine.settingsStore);
 }
 
 }  // namespace kerv

@@ -49,7 +49,7 @@ bool InSelectedCategory(SearchEngine& engine, uint32_t page) {
     if (c < 0 || c >= s.NumCats) continue;
     if (InCategory(engine, c, bits) == 0) continue;
     any = true;
-    if (s.DisplayCatSummary == 1 && st.categoryCounts != nullptr) {
+    if (engine.choices.displayCatSummary == 1 && st.categoryCounts != nullptr) {
       ++st.categoryCounts[c];
       st.anyCategoryCounted = true;
     }
@@ -118,7 +118,7 @@ uint32_t CutOffBucket(const uint32_t* buckets, uint32_t* slots) {
 void BuildRecords(SearchEngine& engine, const Selection& sel, uint32_t cutoff) {
   const Settings& s = engine.settings;
   SearchState& st = engine.search;
-  const bool countAll = s.UseCats == 1 && s.DisplayCatSummary == 1 && sel.allCategories;
+  const bool countAll = s.UseCats == 1 && engine.choices.displayCatSummary == 1 && sel.allCategories;
   for (uint32_t page = 0; page < st.numHits; ++page) {
     const PageHit& h = st.hits[page];
     if (h.score == 0) continue;
@@ -153,7 +153,7 @@ uint32_t KeyBucket(uint32_t key, uint32_t keyMin, uint32_t width) {
 }
 
 SearchStatus SelectResults(SearchEngine& engine) {
-  Settings& s = engine.settings;
+  const Settings& s = engine.settings;
   const RequestValues& r = engine.request;
   const QueryTerms& qt = engine.query.qt;
   SearchState& st = engine.search;
@@ -170,8 +170,8 @@ SearchStatus SelectResults(SearchEngine& engine) {
   if (s.UseCats != 0) {
     if (sel.listedCategories && r.numSelectedCats <= 1) {
       // One category: the summary would only repeat the heading.
-      s.DisplayCatSummary = 0;
-    } else if (s.DisplayCatSummary == 1 && st.categoryCounts == nullptr) {
+      engine.choices.displayCatSummary = 0;
+    } else if (engine.choices.displayCatSummary == 1 && st.categoryCounts == nullptr) {
       std::size_t n = s.NumCats > 0 ? static_cast<std::size_t>(s.NumCats) : 1;
       st.categoryCounts = static_cast<uint32_t*>(std::calloc(n, sizeof(uint32_t)));
       if (st.categoryCounts == nullptr) {

@@ -107,12 +107,12 @@ SearchStatus SetUpPhrase(SearchEngine& engine, const TermLookup& t, bool* usable
     qt.phraseWords = static_cast<char***>(std::calloc(slots, sizeof(char**)));
     if (qt.phraseWords == nullptr) return OutOfMemory(engine);
   }
-  if (s.Highlighting == 1 && qt.phraseHighlightWords == nullptr) {
+  if (engine.choices.highlighting == 1 && qt.phraseHighlightWords == nullptr) {
     qt.phraseHighlightWords = static_cast<char***>(std::calloc(slots, sizeof(char**)));
     if (qt.phraseHighlightWords == nullptr) return OutOfMemory(engine);
   }
   const int32_t i = t.number;
-  if (s.Highlighting == 1) {
+  if (engine.choices.highlighting == 1) {
     FreeList(qt.phraseHighlightWords[i]);
     qt.phraseHighlightWords[i] = CopyList(words);
     if (qt.phraseHighlightWords[i] == nullptr) return OutOfMemory(engine);

@@ -116,7 +116,7 @@ void WriteXmlRecommendation(SearchEngine& engine, const PageTexts& page,
 void WriteHtmlRecommendation(SearchEngine& engine, const PageTexts& page,
                              const std::string& url, const std::string& link) {
   const Section out = Section::kRecommended;
-  const char* target = engine.settings.linkTargetAttr;
+  const char* target = engine.choices.linkTargetAttr;
   AppendSection(engine, out, "<div class=\"recommend_block\">\n");
   if (engine.settings.UseKervImage == 1 && page.image[0] != '\0') {
     AppendSection(engine, out, "<div class=\"recommend_image\">");

@@ -137,9 +137,9 @@ void WriteHtmlSuggestion(SearchEngine& engine, const char* query, const char* se
 }  // namespace
 
 bool SuggestSpelling(SearchEngine& engine) {
-  Settings& s = engine.settings;
-  if (s.Spelling != 1) return true;
-  s.Spelling = 0;
+  RunChoices& choices = engine.choices;
+  if (choices.spelling != 1) return true;
+  choices.spelling = 0;
   const QueryTerms& qt = engine.query.qt;
   const int32_t termCount =
       engine.search.termHits == nullptr
@@ -148,7 +148,7 @@ bool SuggestSpelling(SearchEngine& engine) {
   bool anyWeak = false;
   for (int32_t t = 0; t < termCount && !anyWeak; ++t) anyWeak = IsWeak(engine, t);
   if (!anyWeak) return true;
-  s.Spelling = 1;
+  choices.spelling = 1;
 
   SpellingList list;
   SpellingListStatus status = LoadSpellingList(engine, &list);

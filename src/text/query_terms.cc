@@ -142,7 +142,7 @@ bool PrepareTerms(SearchEngine& engine) {
     }
   }
 
-  if (s.Highlighting == 1 && qt.highlightTerms != nullptr) {
+  if (engine.choices.highlighting == 1 && qt.highlightTerms != nullptr) {
     for (std::size_t i = 0; i < count; ++i) {
       std::memcpy(qt.highlightTerms[i], qt.terms[i], std::strlen(qt.terms[i]) + 1);
     }

@@ -20,7 +20,7 @@ struct DictionaryFile {
   DictionaryFile(const std::string& text, int32_t numKeywords, int32_t numVariants,
                  int32_t baseStore = 0, int32_t variantStore = 0) {
     EXPECT_TRUE(WriteStringToFile(dir.File(kDictionaryFile), text));
-    Settings& s = engine->settings;
+    Settings& s = engine->settingsStore;
     s.NumKeywords = numKeywords;
     s.NumVariants = numVariants;
     s.OutputBasewordBufferSize = baseStore;
@@ -197,8 +197,8 @@ TEST(LoadDictionary, ReservedLimitPastTheTableIsRefused) {
     FixtureDir dir;
     TestEngine engine(dir.path);
     ASSERT_TRUE(WriteStringToFile(dir.File(kDictionaryFile), "a 0 0\nb 0 0\nc 0 0\n"));
-    engine->settings.NumKeywords = 3;
-    engine->settings.DictReservedLimit = limit;
+    engine->settingsStore.NumKeywords = 3;
+    engine->settingsStore.DictReservedLimit = limit;
     EXPECT_EQ(LoadDictionary(*engine), 1);
     EXPECT_EQ(engine.Output(), kInvalidSettingsText);
     EXPECT_EQ(engine->index.dictionary, nullptr);
@@ -207,8 +207,8 @@ TEST(LoadDictionary, ReservedLimitPastTheTableIsRefused) {
   FixtureDir dir;
   TestEngine engine(dir.path);
   ASSERT_TRUE(WriteStringToFile(dir.File(kDictionaryFile), "a 0 0\n"));
-  engine->settings.NumKeywords = 1;
-  engine->settings.DictReservedLimit = 1;
+  engine->settingsStore.NumKeywords = 1;
+  engine->settingsStore.DictReservedLimit = 1;
   EXPECT_EQ(LoadDictionary(*engine), 0);
 }
 

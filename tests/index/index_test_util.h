@@ -31,7 +31,7 @@ struct TestEngine {
   }
   ~TestEngine() {
     CloseIndexFiles(*engine);
-    FreeSettings(engine->settings);
+    FreeSettings(engine->settingsStore);
     std::fclose(engine->output.out);
     std::free(buffer);
   }
@@ -41,7 +41,7 @@ struct TestEngine {
   // Reads dir/settings.kdat; true when it loaded.
   bool LoadSettings() {
     std::string path = std::string(engine->request.dataDir) + "/" + kSettingsFile;
-    return ReadSettingsFile(engine->settings, path.c_str()) == kSettingsLoaded;
+    return ReadSettingsFile(engine->settingsStore, path.c_str()) == kSettingsLoaded;
   }
 
   // Everything printed so far.

@@ -114,7 +114,7 @@ TEST(OpenIndexFiles, ReportsEachMissingFile) {
 TEST(OpenIndexFiles, ShortPageInfoShowsBothTexts) {
   FixtureSite site = SmallSite();
   LoadedSite s(site);
-  s.E().settings.PageInfoSize += 1;
+  s.E().settingsStore.PageInfoSize += 1;
   s.E().request.xml = 1;
   errno = 0;
   EXPECT_FALSE(OpenIndexFiles(s.E()));
@@ -135,9 +135,9 @@ TEST(OpenIndexFiles, DictIdLenBelowTwoMattersOnlyForThePageText) {
   for (int width : {0, 1}) {
     FixtureSite site = SmallSite();
     LoadedSite s(site);
-    s.E().settings.DictIDLen = width;
+    s.E().settingsStore.DictIDLen = width;
     EXPECT_TRUE(OpenIndexFiles(s.E())) << s.Output();
-    s.E().settings.DisplayContext = 1;
+    s.E().settingsStore.DisplayContext = 1;
     EXPECT_FALSE(OpenIndexFiles(s.E()));
     EXPECT_EQ(s.Output(), invalid);
   }

@@ -71,7 +71,7 @@ TEST(LoadPageInfo, RejectsRecordSizesThatLeaveTheBuffer) {
   // NumPages larger than the records in the file.
   FixtureSite site = ThreePages();
   LoadedSite s(site);
-  s.E().settings.NumPages = 4;
+  s.E().settingsStore.NumPages = 4;
   EXPECT_EQ(LoadPageInfo(s.E()), 1);
   EXPECT_EQ(s.Output(), kPageInfoSizeMismatchText);
 }

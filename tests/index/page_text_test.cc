@@ -19,7 +19,7 @@ struct TextFile {
 
   TextFile(const std::string& bytes, int dictIdLen) {
     EXPECT_TRUE(WriteStringToFile(dir.File(kPageTextFile), bytes));
-    engine->settings.DictIDLen = dictIdLen;
+    engine->settingsStore.DictIDLen = dictIdLen;
     engine->index.pageText = std::fopen(dir.File(kPageTextFile).c_str(), "rb");
     EXPECT_NE(engine->index.pageText, nullptr);
   }
@@ -107,12 +107,12 @@ TEST(ReadTextToken, UnusableWidthOrNoFileReadsAsTheEnd) {
   uint32_t id = 5, variant = 0;
   EXPECT_EQ(ReadTextToken(*t.engine, &id, &variant), 0);
   EXPECT_EQ(id, 0u);
-  t.engine->settings.DictIDLen = 5;
+  t.engine->settingsStore.DictIDLen = 5;
   EXPECT_EQ(ReadTextToken(*t.engine, &id, &variant), 0);
 
   FixtureDir dir;
   TestEngine none(dir.path);
-  none->settings.DictIDLen = 4;
+  none->settingsStore.DictIDLen = 4;
   EXPECT_EQ(ReadTextToken(*none, &id, &variant), 0);
 }
 

@@ -66,7 +66,7 @@ TEST(QueryAgreement, PageWordsAreTheWordsOfTheSameTextAsAQuery) {
     std::string error;
     ASSERT_TRUE(normaliser.Init(NormaliserOptions(), &error)) << error;
     SearchEngine& engine = normaliser.engine();
-    std::snprintf(engine.settings.WordJoinChars, sizeof engine.settings.WordJoinChars, "%s",
+    std::snprintf(engine.settingsStore.WordJoinChars, sizeof engine.settings.WordJoinChars, "%s",
                   joins);
     for (const char* text : texts) {
       EXPECT_EQ(IndexerWords(normaliser, text, joins), QueryWords(engine, text))

@@ -106,7 +106,7 @@ TEST_F(SearchLogTest, AppendsWholeLinesToTheFile) {
   FixtureDir dir;
   const std::string path = dir.File("search.log");
   ASSERT_TRUE(WriteStringToFile(path, "earlier line\r\n"));
-  std::snprintf(e->settings.LogFileName, sizeof e->settings.LogFileName, "%s", path.c_str());
+  std::snprintf(e->settingsStore.LogFileName, sizeof e->settings.LogFileName, "%s", path.c_str());
   WriteLogLine(*e);
   WriteLogLine(*e);
   const std::string log = ReadFileToString(path);
@@ -127,7 +127,7 @@ TEST_F(SearchLogTest, ARelativeNameIsRelativeToTheWorkingDirectory) {
   char cwd[PATH_MAX];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(dir.path.c_str()), 0);
-  std::snprintf(e->settings.LogFileName, sizeof e->settings.LogFileName, "./words.log");
+  std::snprintf(e->settingsStore.LogFileName, sizeof e->settings.LogFileName, "./words.log");
   std::snprintf(e->request.dataDir, sizeof e->request.dataDir, "/nonexistent");
   WriteLogLine(*e);
   ASSERT_EQ(chdir(cwd), 0);
@@ -137,7 +137,7 @@ TEST_F(SearchLogTest, ARelativeNameIsRelativeToTheWorkingDirectory) {
 TEST_F(SearchLogTest, AFileThatCannotBeOpenedIsReported) {
   FixtureDir dir;
   const std::string path = dir.File("logs/search.log");
-  std::snprintf(e->settings.LogFileName, sizeof e->settings.LogFileName, "%s", path.c_str());
+  std::snprintf(e->settingsStore.LogFileName, sizeof e->settings.LogFileName, "%s", path.c_str());
   WriteLogLine(*e);
   EXPECT_EQ(e.Printed(), "No such file or directory. Log filename and path not found (" + path +
                              "). Check that you specified the correct log filename in your "
@@ -148,7 +148,7 @@ TEST_F(SearchLogTest, AFileThatCannotBeOpenedIsReported) {
 TEST_F(SearchLogTest, TheReportIsAnErrorElementInXml) {
   FixtureDir dir;
   // A directory in place of the file.
-  std::snprintf(e->settings.LogFileName, sizeof e->settings.LogFileName, "%s", dir.path.c_str());
+  std::snprintf(e->settingsStore.LogFileName, sizeof e->settings.LogFileName, "%s", dir.path.c_str());
   e->request.xml = 1;
   WriteLogLine(*e);
   EXPECT_EQ(e.Printed(), "<kerv-error>Unknown file error: " + std::to_string(EISDIR) +

@@ -22,7 +22,7 @@ class CategorySummaryTest : public ::testing::Test {
   // The summary releases the counts, as the search allocated them.
   void Count(uint32_t total, std::vector<uint32_t> counts) {
     e.SetCategories({"Zero", "One", "Two", "Three"});
-    e->settings.DisplayCatSummary = 1;
+    e->choices.displayCatSummary = 1;
     e->search.totalMatches = total;
     auto* owned = static_cast<uint32_t*>(std::calloc(counts.size(), sizeof(uint32_t)));
     std::copy(counts.begin(), counts.end(), owned);
@@ -54,7 +54,7 @@ TEST_F(CategorySummaryTest, OneCategoryHoldingEveryMatchTellsNothing) {
   Count(5, {0, 5, 0, 2});
   WriteCategorySummary(*e);
   EXPECT_EQ(e.Section(Section::kCatSummary), "");
-  EXPECT_EQ(e->settings.DisplayCatSummary, 0);
+  EXPECT_EQ(e->choices.displayCatSummary, 0);
 }
 
 TEST_F(CategorySummaryTest, XmlLeavesOutOnlyTheCategoryHoldingEveryMatch) {
@@ -82,7 +82,7 @@ TEST_F(CategorySummaryTest, NothingWithoutCounts) {
   EXPECT_EQ(e->search.categoryCounts, nullptr);  // released after the step
   std::free(e->search.categoryCounts);
   Count(10, {6, 0, 4, 0});
-  e->settings.DisplayCatSummary = 0;
+  e->choices.displayCatSummary = 0;
   WriteCategorySummary(*e);
   EXPECT_EQ(e.Section(Section::kCatSummary), "");
 }

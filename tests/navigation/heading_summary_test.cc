@@ -46,7 +46,7 @@ TEST(HeadingTest, HtmlHeadingNamesTheSelectedCategories) {
   for (const Case& c : cases) {
     NavTestEngine e;
     e.SetCategories({"Cat0", "Cat1", "Cat2", "Cat3", "Cat4", "Cat5"});
-    e->settings.UseCats = c.useCats;
+    e->settingsStore.UseCats = c.useCats;
     e.Select(c.cats);
     SetQuery(e, "red", "red");
     WriteHeading(*e);

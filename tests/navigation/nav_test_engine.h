@@ -29,15 +29,15 @@ class NavTestEngine {
       std::string marker = "[";
       for (char c : name.substr(4)) marker += static_cast<char>(std::tolower(c));
       marker += "]";
-      engine_->settings.texts[i] = strdup(marker.c_str());
+      engine_->settingsStore.texts[i] = strdup(marker.c_str());
     }
-    std::snprintf(engine_->settings.LinkBackURL,
+    std::snprintf(engine_->settingsStore.LinkBackURL,
                   sizeof(engine_->settings.LinkBackURL), "search.cgi");
     out_ = open_memstream(&printed_, &printedSize_);
     engine_->output.out = out_;
   }
   ~NavTestEngine() {
-    for (char*& t : engine_->settings.texts) std::free(t);
+    for (char*& t : engine_->settingsStore.texts) std::free(t);
     for (char* n : catNames_) std::free(n);
     delete[] engine_->settings.catNames;
     ReleaseNavigation(*engine_);
@@ -57,13 +57,13 @@ class NavTestEngine {
     catNames_.clear();
     for (const std::string& n : names) catNames_.push_back(strdup(n.c_str()));
     delete[] engine_->settings.catNames;
-    engine_->settings.catNames = new char*[names.size() + 1];
+    engine_->settingsStore.catNames = new char*[names.size() + 1];
     for (std::size_t i = 0; i < names.size(); ++i) {
       engine_->settings.catNames[i] = catNames_[i];
     }
-    engine_->settings.UseCats = 1;
-    engine_->settings.NumCats = static_cast<int32_t>(names.size());
-    engine_->settings.numCatNames = static_cast<int32_t>(names.size());
+    engine_->settingsStore.UseCats = 1;
+    engine_->settingsStore.NumCats = static_cast<int32_t>(names.size());
+    engine_->settingsStore.numCatNames = static_cast<int32_t>(names.size());
   }
 
   // The request's category selection.
@@ -74,9 +74,9 @@ class NavTestEngine {
   }
 
   void SetLinkBackUrl(const char* url) {
-    std::snprintf(engine_->settings.LinkBackURL,
+    std::snprintf(engine_->settingsStore.LinkBackURL,
                   sizeof(engine_->settings.LinkBackURL), "%s", url);
-    std::snprintf(engine_->settings.querySeparator,
+    std::snprintf(engine_->settingsStore.querySeparator,
                   sizeof(engine_->settings.querySeparator), "%s",
                   std::strchr(url, '?') != nullptr ? "&amp;" : "?");
   }

@@ -156,7 +156,7 @@ TEST(SortLinksTest, ToggleKeepsThePage) {
   };
   for (const Case& c : cases) {
     NavTestEngine e;
-    e->settings.UseDateTime = c.useDateTime;
+    e->settingsStore.UseDateTime = c.useDateTime;
     e->request.sortOrder = c.sortOrder;
     Prepare(e, c.total, 10, 2);
     WriteSortLinks(*e);

@@ -59,10 +59,10 @@ class MetaParamsTest : public ::testing::Test {
     fields_ = new MetaField[n]();
     values_ = new char*[n];
     for (int32_t i = 0; i < n; ++i) values_[i] = new char[kMetaValueSize]();
-    e->settings.UseMetaFields = 1;
-    e->settings.NumMetaFields = n;
-    e->settings.numMetaFieldRecords = n;
-    e->settings.metaFields = fields_;
+    e->settingsStore.UseMetaFields = 1;
+    e->settingsStore.NumMetaFields = n;
+    e->settingsStore.numMetaFieldRecords = n;
+    e->settingsStore.metaFields = fields_;
     e->request.metaValues = values_;
     e->request.numMetaValues = n;
     count_ = n;
@@ -119,7 +119,7 @@ TEST_F(MetaParamsTest, NothingWhenMetaFieldsAreOffOrNoChoiceIsCounted) {
   EXPECT_STREQ(MetaParams(*e), "");
   values_[0][0] = 1;
   values_[0][1] = 2;
-  e->settings.UseMetaFields = 0;
+  e->settingsStore.UseMetaFields = 0;
   ASSERT_TRUE(BuildMetaParams(*e));
   EXPECT_STREQ(MetaParams(*e), "");
 }

@@ -27,7 +27,7 @@ class OutputTestEngine {
     std::FILE* f = tmpfile();
     std::fwrite(text.data(), 1, text.size(), f);
     std::rewind(f);
-    EXPECT_EQ(ReadSettingsStream(engine_->settings, f), kSettingsLoaded);
+    EXPECT_EQ(ReadSettingsStream(engine_->settingsStore, f), kSettingsLoaded);
     std::fclose(f);
     EXPECT_TRUE(CreateOutputBuffers(*engine_));
     engine_->output.out = open_memstream(&out_, &out_size_);

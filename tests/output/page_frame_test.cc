@@ -48,7 +48,9 @@ TEST(PageFrameTest, XmlEnvelopeHeadWithEveryPart) {
             "<link>http://example.com/</link>\n"
             "<opensearch:link rel=\"search\" href=\"osd.xml\" "
             "type=\"application/opensearchdescription+xml\" />\n");
-  EXPECT_EQ(e->settings.Highlighting, 1);
+  // XMLHighlight switches highlighting on for the XML response.
+  StartRunChoices(e->settings, 1, &e->choices);
+  EXPECT_EQ(e->choices.highlighting, 1);
 }
 
 TEST(PageFrameTest, SettingsEchoWithCategoriesAndAccents) {

@@ -207,8 +207,8 @@ TEST_F(ContextTest, NoWindowWithoutContextSizeOrKeywords) {
   t.Open();
   t.Query("apple");
   EXPECT_EQ(Write(t.ResultAt(page, 1, 15)), "<div class=\"context\">\n</div>\n");
-  t.e->settings.MaxContextKeywords = 3;
-  t.e->settings.ContextSize = 0;
+  t.e->settingsStore.MaxContextKeywords = 3;
+  t.e->settingsStore.ContextSize = 0;
   EXPECT_EQ(Write(t.ResultAt(page, 1, 15)), "<div class=\"context\">\n</div>\n");
 }
 

@@ -48,7 +48,7 @@ class SearchSite {
     CloseIndexFiles(*e);
     ReleaseNavigation(*e);
     FreeOutputBuffers(*e);
-    FreeSettings(e->settings);
+    FreeSettings(e->settingsStore);
     if (out_ != nullptr) std::fclose(out_);
     std::free(printed_);
   }
@@ -68,18 +68,19 @@ class SearchSite {
     std::snprintf(e->request.dataDir, sizeof e->request.dataDir, "%s", dir.path.c_str());
     std::snprintf(e->request.relDataDir, sizeof e->request.relDataDir, "%s", "data");
     std::string path = dir.File(kSettingsFile);
-    ASSERT_EQ(ReadSettingsFile(e->settings, path.c_str()), kSettingsLoaded);
+    ASSERT_EQ(ReadSettingsFile(e->settingsStore, path.c_str()), kSettingsLoaded);
     ASSERT_TRUE(CreateOutputBuffers(*e));
     out_ = open_memstream(&printed_, &printedSize_);
     e->output.out = out_;
     e->request.xml = xml ? 1 : 0;
     e->request.perPage = 10;
-    if (xml && e->settings.XMLHighlight == 1) e->settings.Highlighting = 1;
+    StartRunChoices(e->settings, e->request.xml, &e->choices);
     ASSERT_EQ(OpenSearchData(*e), RunStatus::kContinue) << Printed();
   }
 
   // Prepares and looks up `query` as the run does before the results.
   void Query(const char* query) {
+    StartRunChoices(e->settings, e->request.xml, &e->choices);
     std::snprintf(e->request.query, kMaxQueryLen + 1, "%s", query);
     NormaliseQuery(*e, e->request.query);
     ASSERT_TRUE(TokeniseQuery(*e));
@@ -91,6 +92,7 @@ class SearchSite {
   // Prepares `query` without looking it up (the recommendation step runs
   // before the lookup).
   void PrepareOnly(const char* query) {
+    StartRunChoices(e->settings, e->request.xml, &e->choices);
     std::snprintf(e->request.query, kMaxQueryLen + 1, "%s", query);
     NormaliseQuery(*e, e->request.query);
     ASSERT_TRUE(TokeniseQuery(*e));

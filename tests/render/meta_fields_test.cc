@@ -106,7 +106,7 @@ TEST_F(MetaFieldsTest, NumbersAndMoneyFormats) {
   EXPECT_EQ(Write(page), Html("author", "Author", "x") + Html("pages", "Pages", "3000000000") +
                              Html("price", "Price", "EUR 1999") +
                              Html("format", "Format", "Paper"));
-  t.e->settings.MetaMoneyShowDec = 1;
+  t.e->settingsStore.MetaMoneyShowDec = 1;
   EXPECT_NE(Write(page).find(Html("price", "Price", "EUR 19.99")), std::string::npos);
 }
 
@@ -123,7 +123,7 @@ TEST_F(MetaFieldsTest, XmlWritesOneElementPerValue) {
 TEST_F(MetaFieldsTest, NothingWithoutDeclaredFields) {
   int32_t page = AddPage({Text("Ann"), Number(5), Number(250), Option(0), Options({})});
   t.Open();
-  t.e->settings.NumMetaFields = 0;
+  t.e->settingsStore.NumMetaFields = 0;
   EXPECT_EQ(Write(page), "");
 }
 

@@ -278,7 +278,7 @@ TEST_F(PublicationTitleTest, FramesTheViewAroundTheWordsCoordinates) {
   EXPECT_EQ(Title(far, 0),
             "<div class=\"result_title\"><a href=\"docs/book12.pdf#page=7&zoom=100\" >Gazette");
   // Without context there is nothing to read the coordinates from.
-  t.e->settings.DisplayContext = 0;
+  t.e->settingsStore.DisplayContext = 0;
   EXPECT_EQ(Title(page, 1),
             "<div class=\"result_title\"><a href=\"docs/book12.pdf#page=7&zoom=100\" >Gazette");
 }
@@ -297,7 +297,7 @@ TEST_F(PublicationTitleTest, NumberTitleCutAndUrl) {
   SetMetaParams(*t.e, "&amp;PUB=1");
   EXPECT_EQ(Title(page, 0, "Gazette - Page 7 - Page 8"), start + marked);
   EXPECT_STREQ(Block().title, "Gazette");
-  t.e->settings.DisplayTitle = 0;
+  t.e->settingsStore.DisplayTitle = 0;
   EXPECT_EQ(Title(page, 0, "Gazette - Page 7"), start + "docs/book12_Page_7.pdf");
 }
 
@@ -341,8 +341,8 @@ TEST_F(IssueLinkTest, DateFiltersAlreadyGivenAreSentAsTheOriginals) {
   t.e->request.sortOrder = 1;
   // Category 2 of three selected: the link carries the selection.
   int32_t selected[] = {2};
-  t.e->settings.UseCats = 1;
-  t.e->settings.NumCats = 3;
+  t.e->settingsStore.UseCats = 1;
+  t.e->settingsStore.NumCats = 3;
   t.e->request.cats = selected;
   t.e->request.numSelectedCats = 1;
   EXPECT_EQ(Link("&amp;PDF_TYPE=Full&amp;ORGMONTH=4&amp;YEAR=1999", "Gazette - MAY 1, 1999"),

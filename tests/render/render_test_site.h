@@ -51,7 +51,7 @@ class RenderTestSite {
     ASSERT_TRUE(BuildIndexFiles(in, &files, &summary, &error)) << error;
     ASSERT_TRUE(WriteIndexFileSet(files, false, dir_, &error)) << error;
     pageData_ = files.pageData;
-    Settings& s = e->settings;
+    Settings& s = e->settingsStore;
     s.NumPages = summary.numPages;
     s.PageInfoSize = summary.pageInfoSize;
     s.NumCatBytes = numCatBytes;

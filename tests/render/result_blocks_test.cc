@@ -48,7 +48,7 @@ TEST_F(ResultBlocksTest, WholeHtmlBlockWithEveryPart) {
   p.categories = {0, 2};
   site.e.SetCategories({"Fruit", "Veg", "Recipes"});
   site.Load({p}, 1);
-  ShowEverything(engine().settings);
+  ShowEverything(engine().settingsStore);
   std::snprintf(engine().request.relDataDir, sizeof(engine().request.relDataDir), ".");
   std::vector<SearchResult> results = ResultsFor({0});
   results[0].termsMatched = 2;
@@ -77,8 +77,8 @@ TEST_F(ResultBlocksTest, WholeXmlItemWithEveryPart) {
   p.categories = {0, 2};
   site.e.SetCategories({"Fruit", "Veg", "Recipes"});
   site.Load({p}, 1);
-  ShowEverything(engine().settings);
-  engine().settings.GotoHighlight = 1;
+  ShowEverything(engine().settingsStore);
+  engine().settingsStore.GotoHighlight = 1;
   engine().request.xml = 1;
   engine().request.masterNode = 1;
   BuildEncodedQuery(engine(), "red apples");
@@ -104,7 +104,7 @@ TEST_F(ResultBlocksTest, WindowOfTheRequestedPage) {
   std::vector<IndexPageInput> pages;
   for (int i = 0; i < 15; ++i) pages.push_back(Page("p" + std::to_string(i) + ".html", "T"));
   site.Load(pages);
-  engine().settings.DisplayNumber = 1;
+  engine().settingsStore.DisplayNumber = 1;
   engine().request.page = 2;
   engine().request.perPage = 10;
   std::vector<uint32_t> order;
@@ -145,54 +145,54 @@ TEST_F(ResultBlocksTest, PartsFollowTheirSwitches) {
        "<div class=\"result_block\">\n<div class=\"result_title\"><a href=\"a.html\" >"
        "a.html</a></div>\n<div class=\"infoline\"></div>\n</div>\n"},
       {"no image part without an image field",
-       Page("a.html", "A"), [](SearchEngine& e) { e.settings.UseKervImage = 1; },
+       Page("a.html", "A"), [](SearchEngine& e) { e.settingsStore.UseKervImage = 1; },
        "<div class=\"result_block\">\n<div class=\"result_title\"><a href=\"a.html\" >"
        "a.html</a></div>\n<div class=\"infoline\"></div>\n</div>\n"},
       {"a description of two characters is not shown",
        [] { IndexPageInput p = Page("a.html", "A"); p.description = "ab"; return p; }(),
-       [](SearchEngine& e) { e.settings.DisplayMetaDesc = 1; },
+       [](SearchEngine& e) { e.settingsStore.DisplayMetaDesc = 1; },
        "<div class=\"result_block\">\n<div class=\"result_title\"><a href=\"a.html\" >"
        "a.html</a></div>\n<div class=\"infoline\"></div>\n</div>\n"},
       {"one of three is",
        [] { IndexPageInput p = Page("a.html", "A"); p.description = "abc"; return p; }(),
-       [](SearchEngine& e) { e.settings.DisplayMetaDesc = 1; },
+       [](SearchEngine& e) { e.settingsStore.DisplayMetaDesc = 1; },
        "<div class=\"result_block\">\n<div class=\"result_title\"><a href=\"a.html\" >"
        "a.html</a></div>\n<div class=\"description\">abc</div>\n"
        "<div class=\"infoline\"></div>\n</div>\n"},
       {"no date for an undated page, and no separator for it",
        [] { IndexPageInput p = Page("a.html", "A"); p.modifiedTime = -7; p.fileSize = 4096; return p; }(),
-       [](SearchEngine& e) { e.settings.DisplayDate = 1; e.settings.DisplayFilesize = 1; },
+       [](SearchEngine& e) { e.settingsStore.DisplayDate = 1; e.settingsStore.DisplayFilesize = 1; },
        "<div class=\"result_block\">\n<div class=\"result_title\"><a href=\"a.html\" >"
        "a.html</a></div>\n<div class=\"infoline\">4k</div>\n</div>\n"},
       {"shown url cut to TruncateShowURL",
        Page("http://example.com/a/b/c/d/page.htm", "A"),
-       [](SearchEngine& e) { e.settings.DisplayURL = 1; e.settings.TruncateShowURL = 20;
-                             e.settings.DisplayTitle = 1; },
+       [](SearchEngine& e) { e.settingsStore.DisplayURL = 1; e.settingsStore.TruncateShowURL = 20;
+                             e.settingsStore.DisplayTitle = 1; },
        "<div class=\"result_block\">\n<div class=\"result_title\"><a href=\""
        "http://example.com/a/b/c/d/page.htm\" >A</a></div>\n<div class=\"infoline\">"
        "[result_url] http://example.com/a...</div>\n</div>\n"},
       {"highlight parameter after a url without a query part",
        Page("a.html", "A"),
-       [](SearchEngine& e) { e.settings.GotoHighlight = 1; },
+       [](SearchEngine& e) { e.settingsStore.GotoHighlight = 1; },
        "<div class=\"result_block\">\n<div class=\"result_title\"><a href=\""
        "a.html?kerv_highlight=at%26t\" >a.html</a></div>\n<div class=\"infoline\"></div>\n"
        "</div>\n"},
       {"substring highlight after a url with a query part",
        Page("page.html?id=3", "A"),
-       [](SearchEngine& e) { e.settings.GotoHighlight = 1; e.settings.SearchAsSubstring = 1; },
+       [](SearchEngine& e) { e.settingsStore.GotoHighlight = 1; e.settingsStore.SearchAsSubstring = 1; },
        "<div class=\"result_block\">\n<div class=\"result_title\"><a href=\""
        "page.html?id=3&amp;kerv_highlightsub=at%26t\" >page.html?id=3</a></div>\n"
        "<div class=\"infoline\"></div>\n</div>\n"},
       {"a page opening a new window",
        [] { IndexPageInput p = Page("a.html", "A"); p.newWindow = 1; return p; }(),
-       [](SearchEngine& e) { std::snprintf(e.settings.linkTargetAttr,
-                                           sizeof(e.settings.linkTargetAttr), "target=\"main\""); },
+       [](SearchEngine& e) { std::snprintf(e.choices.linkTargetAttr,
+                                           sizeof(e.choices.linkTargetAttr), "target=\"main\""); },
        "<div class=\"result_block\">\n<div class=\"result_title\"><a href=\"a.html\" "
        "target=\"_blank\">a.html</a></div>\n<div class=\"infoline\"></div>\n</div>\n"},
       {"the configured link target",
        Page("a.html", "A"),
-       [](SearchEngine& e) { std::snprintf(e.settings.linkTargetAttr,
-                                           sizeof(e.settings.linkTargetAttr), "target=\"main\""); },
+       [](SearchEngine& e) { std::snprintf(e.choices.linkTargetAttr,
+                                           sizeof(e.choices.linkTargetAttr), "target=\"main\""); },
        "<div class=\"result_block\">\n<div class=\"result_title\"><a href=\"a.html\" "
        "target=\"main\">a.html</a></div>\n<div class=\"infoline\"></div>\n</div>\n"},
       {"the issue link's place: no info line with a PDF_TYPE filter",
@@ -219,7 +219,7 @@ TEST_F(ResultBlocksTest, XmlHasNoNumberNoInfoLineAndNoUrlPiece) {
   IndexPageInput p = Page("a.html", "A");
   p.fileSize = 2048;
   site.Load({p});
-  Settings& s = engine().settings;
+  Settings& s = engine().settingsStore;
   s.DisplayNumber = 1;
   s.DisplayURL = 1;
   s.DisplayFilesize = 1;
@@ -256,7 +256,7 @@ TEST_F(ResultBlocksTest, UnreadablePageDataEndsTheRunWithTheReport) {
     // replacement (or past the end of the file).
     bad.ReplacePageData(data.substr(0, second) + c.secondLine);
     bad.e->request.xml = c.xml ? 1 : 0;
-    bad.e->settings.DisplayTitle = 1;
+    bad.e->settingsStore.DisplayTitle = 1;
     std::vector<SearchResult> results = ResultsFor({0, 1, 2});
     EXPECT_EQ(WriteResultBlocks(*bad.e, results.data(), 3), RunStatus::kEndAfterTemplate)
         << c.what;

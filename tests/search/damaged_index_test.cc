@@ -33,12 +33,12 @@ TEST(DamagedIndexTest, EntriesBeyondNumPagesEndTheRequest) {
   ASSERT_TRUE(site.WriteTo(dir.path));
   // The word map names page 1, the settings admit only page 0.
   Query q = Text("apples");
-  q.tweak = [](SearchEngine& e) { e.settings.NumPages = 1; };
+  q.tweak = [](SearchEngine& e) { e.settingsStore.NumPages = 1; };
   Outcome o = RunQuery(dir.path, q);
   EXPECT_FALSE(o.searched);
   EXPECT_EQ(o.printed, "Error in wordmap: page number is invalid.");
   q.tweak = [](SearchEngine& e) {
-    e.settings.NumPages = 1;
+    e.settingsStore.NumPages = 1;
     e.request.xml = 1;
   };
   EXPECT_EQ(RunQuery(dir.path, q).printed,
@@ -176,7 +176,7 @@ TEST(ContainsTextTest, LowerCasesBothSides) {
   EXPECT_EQ(ContainsText(e, "abc", "", 3), 0);
   // Single-byte sites fold ASCII only.
   EXPECT_EQ(ContainsText(e, "\xc3\x89" "cole", "\xc3\xa9" "co", 6), -1);
-  e.settings.UseUTF8 = 1;
+  e.settingsStore.UseUTF8 = 1;
   ASSERT_TRUE(LoadCaseTable(e));
   EXPECT_EQ(ContainsText(e, "\xc3\x89" "cole", "\xc3\xa9" "CO", 6), 0);
   // U+023A becomes three bytes: the copy has room for it.

@@ -252,6 +252,7 @@ inline Outcome RunQuery(const std::string& dir, const Query& q) {
   p.metaValues = values.data();
   p.numMetaValues = numFields;
   ResolveRequest(e.settings, &p);
+  StartRunChoices(e.settings, p.xml, &e.choices);
   if (q.tweak) q.tweak(e);
   e.output.clockStart = ReadClock();
   if (e.request.query[0] == '\0') e.search.browseByMeta = e.settings.UseMetaFields != 0 && q.hasQuery;
@@ -279,7 +280,7 @@ inline Outcome RunQuery(const std::string& dir, const Query& q) {
     out.categoryCounts.assign(st.categoryCounts, st.categoryCounts + e.settings.NumCats);
   }
   out.anyCategoryCounted = st.anyCategoryCounted;
-  out.displayCatSummary = e.settings.DisplayCatSummary;
+  out.displayCatSummary = e.choices.displayCatSummary;
   out.matchedWords = st.matchedWords;
   if (st.termHits != nullptr) out.termHits.assign(st.termHits, st.termHits + st.numTermHits);
   const TextBuffer& s9 = e.output.sections[SectionIndex(Section::kSummary)];

@@ -149,7 +149,7 @@ TEST_F(SearchSiteTest, CommonWordsOnly) {
 TEST_F(SearchSiteTest, ShortTermsAreSkippedWithTheirMinus) {
   Query q;
   q.text = "apples -ap -red";
-  q.tweak = [](SearchEngine& e) { e.settings.MinWordLen = 4; };
+  q.tweak = [](SearchEngine& e) { e.settingsStore.MinWordLen = 4; };
   Outcome o = Run(q);
   // "-ap" has three bytes with its '-': skipped; "-red" has four: excluded.
   EXPECT_EQ(Canonical(o.results), (PageScores{{kGreenApplesBoosted, 9}, {kTheApplesOfTheOrchard, 3}}));
@@ -157,7 +157,7 @@ TEST_F(SearchSiteTest, ShortTermsAreSkippedWithTheirMinus) {
 
   Query escaped;
   escaped.text = "a<b apples";
-  escaped.tweak = [](SearchEngine& e) { e.settings.MinWordLen = 4; };
+  escaped.tweak = [](SearchEngine& e) { e.settingsStore.MinWordLen = 4; };
   EXPECT_NE(Run(escaped).section9.find("\"<b>a&#60;b</b>\""), std::string::npos);
 }
 
@@ -175,7 +175,7 @@ TEST_F(SearchSiteTest, ExcludedWordsAndPhrases) {
 }
 
 TEST_F(SearchSiteTest, WildcardsSubstringsAndMatchLimits) {
-  auto maxMatches = [](int32_t n) { return [n](SearchEngine& e) { e.settings.MaxMatches = n; }; };
+  auto maxMatches = [](int32_t n) { return [n](SearchEngine& e) { e.settingsStore.MaxMatches = n; }; };
   Query all;
   all.text = "*port*";
   all.tweak = maxMatches(100);
@@ -195,8 +195,8 @@ TEST_F(SearchSiteTest, WildcardsSubstringsAndMatchLimits) {
   Query substring;
   substring.text = "PORT";
   substring.tweak = [](SearchEngine& e) {
-    e.settings.MaxMatches = 100;
-    e.settings.SearchAsSubstring = 1;
+    e.settingsStore.MaxMatches = 100;
+    e.settingsStore.SearchAsSubstring = 1;
   };
   EXPECT_EQ(Canonical(Run(substring).results),
             (PageScores{{kMorePortWords, 432}, {kPortWords, 99}}));
@@ -205,8 +205,8 @@ TEST_F(SearchSiteTest, WildcardsSubstringsAndMatchLimits) {
   Query upper;
   upper.text = "*PORT*";
   upper.tweak = [](SearchEngine& e) {
-    e.settings.MaxMatches = 100;
-    e.settings.ToLowerSearchWords = 0;
+    e.settingsStore.MaxMatches = 100;
+    e.settingsStore.ToLowerSearchWords = 0;
   };
   EXPECT_TRUE(Run(upper).results.empty());
 
@@ -225,7 +225,7 @@ TEST_F(SearchSiteTest, AfterACutShortOnlyExclusionsRun) {
   // report, "red" is not looked up, the exclusion still removes its pages.
   Query q;
   q.text = "*port* red -portal";
-  q.tweak = [](SearchEngine& e) { e.settings.MaxMatches = 6; };
+  q.tweak = [](SearchEngine& e) { e.settingsStore.MaxMatches = 6; };
   Outcome o = Run(q);
   EXPECT_TRUE(o.cutShort);
   EXPECT_TRUE(o.results.empty());
@@ -241,15 +241,15 @@ TEST_F(SearchSiteTest, AfterACutShortOnlyExclusionsRun) {
 TEST_F(SearchSiteTest, PhraseSeekLimit) {
   Query q;
   q.text = "\"red apples\"";
-  q.tweak = [](SearchEngine& e) { e.settings.MaxContextSeeks = 0; };
+  q.tweak = [](SearchEngine& e) { e.settingsStore.MaxContextSeeks = 0; };
   Outcome o = Run(q);
   EXPECT_TRUE(o.cutShort);
   EXPECT_TRUE(o.results.empty());
-  q.tweak = [](SearchEngine& e) { e.settings.MaxContextSeeks = 1; };
+  q.tweak = [](SearchEngine& e) { e.settingsStore.MaxContextSeeks = 1; };
   o = Run(q);
   EXPECT_TRUE(o.cutShort);
   EXPECT_EQ(o.results, (PageScores{{kRedApplesGreenPears, 6}}));
-  q.tweak = [](SearchEngine& e) { e.settings.MaxSearchTime = -1; };
+  q.tweak = [](SearchEngine& e) { e.settingsStore.MaxSearchTime = -1; };
   EXPECT_TRUE(Run(q).results.empty());
 }
 
@@ -327,7 +327,7 @@ TEST_F(SearchSiteTest, Categories) {
   Query one;
   one.text = "apples";
   one.cats = {0};
-  one.tweak = [](SearchEngine& e) { e.settings.DisplayCatSummary = 1; };
+  one.tweak = [](SearchEngine& e) { e.choices.displayCatSummary = 1; };
   Outcome o = Run(one);
   EXPECT_EQ(Canonical(o.results), (PageScores{{kRedApplesGreenPears, 3}, {kRedApplesRedCherries, 3}}));
   EXPECT_EQ(o.displayCatSummary, 0);  // one category: no summary
@@ -375,7 +375,7 @@ TEST_F(SearchSiteTest, ByDate) {
                                    {kRedApplesGreenPears, 3},
                                    {kTheApplesOfTheOrchard, 3}}));
   // Without dates on the site the order is by score.
-  q.tweak = [](SearchEngine& e) { e.settings.UseDateTime = 0; };
+  q.tweak = [](SearchEngine& e) { e.settingsStore.UseDateTime = 0; };
   o = Run(q);
   EXPECT_EQ(o.results.front(), (std::pair<uint32_t, uint32_t>{kGreenApplesBoosted, 9}));
 }

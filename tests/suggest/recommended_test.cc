@@ -97,7 +97,7 @@ TEST_F(RecommendedTest, AtMostRecommendedMaxInFileOrder) {
   std::string out = Show("pear");
   EXPECT_EQ(out, Heading() + Block("pear.html", "Pears", "Pear trees", "pear.html") +
                      Block("apple.html", "Apples", "All about apples", "apple.html") + "</div>\n");
-  t.e->settings.RecommendedMax = 0;
+  t.e->settingsStore.RecommendedMax = 0;
   EXPECT_EQ(Show("pear"), "");
   EXPECT_EQ(t.e->suggest.recommendedCount, 3);
 }
@@ -110,7 +110,7 @@ TEST_F(RecommendedTest, HighlightLinksCarryTheQueryBeforeTheFragment) {
                              Block("big.html?x=1&amp;kerv_highlight=red#top", "big.html?x=1",
                                    "Red things", "big.html?x=1") +
                              "</div>\n");
-  t.e->settings.SearchAsSubstring = 1;
+  t.e->settingsStore.SearchAsSubstring = 1;
   EXPECT_EQ(Show("pear"), Heading() +
                               Block("pear.html?kerv_highlightsub=pear", "Pears", "Pear trees",
                                     "pear.html") +

@@ -49,7 +49,7 @@ TEST_F(SpellingTest, OneWeakWordGetsASuggestionAndTwoAlternatives) {
                                  Link("Knight") + "Knight</a> " + Text(STR_OR) + " " +
                                  Link("night") + "night</a> " + Text(STR_OR) + " " +
                                  Link("nit") + "nit</a>?</div>");
-  EXPECT_EQ(t.e->settings.Spelling, 1);
+  EXPECT_EQ(t.e->choices.spelling, 1);
 }
 
 TEST_F(SpellingTest, SeveralWordsKeepTheStrongOnesAndGetNoAlternatives) {
@@ -84,7 +84,7 @@ TEST_F(SpellingTest, NoWeakWordNoLookup) {
   std::remove(t.dir.File(kSpellingFile).c_str());
   EXPECT_EQ(Suggest("nite"), "");
   EXPECT_EQ(t.Printed(), "");
-  EXPECT_EQ(t.e->settings.Spelling, 0);
+  EXPECT_EQ(t.e->choices.spelling, 0);
 }
 
 TEST_F(SpellingTest, NoKeyInTheListNoSuggestion) {

@@ -24,9 +24,9 @@ struct AccentPairs {
       storage.emplace_back(n);
       normals.push_back(storage.back().data());
     }
-    engine.settings.accentChars = accents.data();
-    engine.settings.normalChars = normals.data();
-    engine.settings.numAccents = static_cast<int32_t>(pairs.size());
+    engine.settingsStore.accentChars = accents.data();
+    engine.settingsStore.normalChars = normals.data();
+    engine.settingsStore.numAccents = static_cast<int32_t>(pairs.size());
   }
 };
 

@@ -25,7 +25,7 @@ using testing::CapturedEngine;
 // stemming of every term, with every switch of the query path on.
 void RunQuery(const std::string& query, int useUtf8, int allowExactPhrase, const char* joinChars) {
   CapturedEngine engine;
-  Settings& s = engine->settings;
+  Settings& s = engine->settingsStore;
   s.UseUTF8 = useUtf8;
   s.ToLowerSearchWords = 1;
   s.AllowExactPhrase = allowExactPhrase;
@@ -34,6 +34,7 @@ void RunQuery(const std::string& query, int useUtf8, int allowExactPhrase, const
   s.UseStemming = 1;
   s.StemmingAlgo = useUtf8 ? 12 : 4;
   std::strcpy(s.WordJoinChars, joinChars);
+  StartRunChoices(engine->settings, 0, &engine->choices);
   ASSERT_TRUE(LoadCaseTable(*engine));
   ASSERT_TRUE(CreateStemmer(*engine));
 

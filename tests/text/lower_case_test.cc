@@ -87,7 +87,7 @@ TEST(LowerText, FollowsTheSiteCharacterSet) {
   LowerText(*engine, latin1, sizeof latin1);
   EXPECT_STREQ(latin1, "\xC9t\xC9 caf\xC9");
 
-  engine->settings.UseUTF8 = 1;
+  engine->settingsStore.UseUTF8 = 1;
   char utf8[] = "\xC3\x89T\xC3\x89";
   EXPECT_EQ(LowerText(*engine, utf8, sizeof utf8), 5u);
   EXPECT_STREQ(utf8, "\xC3\xA9t\xC3\xA9");

@@ -21,10 +21,10 @@ struct NormaliseCase {
 
 std::string Normalise(const NormaliseCase& c) {
   auto engine = std::make_unique<SearchEngine>();
-  std::strcpy(engine->settings.WordJoinChars, c.joinChars);
-  engine->settings.AllowExactPhrase = c.allowExactPhrase;
-  engine->settings.ToLowerSearchWords = c.toLower;
-  engine->settings.UseUTF8 = c.useUtf8;
+  std::strcpy(engine->settingsStore.WordJoinChars, c.joinChars);
+  engine->settingsStore.AllowExactPhrase = c.allowExactPhrase;
+  engine->settingsStore.ToLowerSearchWords = c.toLower;
+  engine->settingsStore.UseUTF8 = c.useUtf8;
   std::vector<char> text(kQueryTextSize, '\0');
   std::strncpy(text.data(), c.query, kMaxQueryLen);
   NormaliseQuery(*engine, text.data());
@@ -90,12 +90,12 @@ TEST(NormaliseQuery, MapsAccentsBeforeLowerCasing) {
   std::string normal = "E";
   char* accents[] = {accent.data()};
   char* normals[] = {normal.data()};
-  engine->settings.MapAccents = 1;
-  engine->settings.accentChars = accents;
-  engine->settings.normalChars = normals;
-  engine->settings.numAccents = 1;
-  engine->settings.ToLowerSearchWords = 1;
-  engine->settings.UseUTF8 = 1;
+  engine->settingsStore.MapAccents = 1;
+  engine->settingsStore.accentChars = accents;
+  engine->settingsStore.normalChars = normals;
+  engine->settingsStore.numAccents = 1;
+  engine->settingsStore.ToLowerSearchWords = 1;
+  engine->settingsStore.UseUTF8 = 1;
   // Mapped first, É becomes E and then e; lowered first it would have been é.
   char text[kQueryTextSize] = "\xC3\x89T\xC3\x89";
   NormaliseQuery(*engine, text);
@@ -104,8 +104,8 @@ TEST(NormaliseQuery, MapsAccentsBeforeLowerCasing) {
 
 TEST(NormaliseQuery, KeepsEveryBoundOnTheLongestQueries) {
   auto engine = std::make_unique<SearchEngine>();
-  engine->settings.ToLowerSearchWords = 1;
-  engine->settings.UseUTF8 = 1;
+  engine->settingsStore.ToLowerSearchWords = 1;
+  engine->settingsStore.UseUTF8 = 1;
   // 1,042 x U+023A + 'A' (2,085 bytes) grows when lowered; the text is cut
   // to whole characters within the query buffer.
   std::string query;

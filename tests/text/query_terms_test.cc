@@ -15,7 +15,7 @@ namespace {
 
 std::unique_ptr<SearchEngine> EngineWithQuery(const char* query, int allowExactPhrase = 1) {
   auto engine = std::make_unique<SearchEngine>();
-  engine->settings.AllowExactPhrase = allowExactPhrase;
+  engine->settingsStore.AllowExactPhrase = allowExactPhrase;
   std::strcpy(engine->request.query, query);
   return engine;
 }
@@ -132,8 +132,8 @@ TEST(PrepareTerms, MarksWildcardsAndWrapsThemForSubstringSearch) {
   };
   for (const PrepareCase& c : cases) {
     auto engine = EngineWithQuery(c.term);
-    engine->settings.SearchAsSubstring = c.searchAsSubstring;
-    engine->settings.Highlighting = 1;
+    engine->settingsStore.SearchAsSubstring = c.searchAsSubstring;
+    engine->choices.highlighting = 1;
     ASSERT_TRUE(TokeniseQuery(*engine));
     ASSERT_TRUE(PrepareTerms(*engine));
     const QueryTerms& qt = engine->query.qt;
@@ -162,7 +162,7 @@ TEST(PrepareTerms, NeverWritesPastATermBuffer) {
   std::string term(2083, 'a');
   term += "?";
   auto engine = EngineWithQuery(term.c_str());
-  engine->settings.SearchAsSubstring = 1;
+  engine->settingsStore.SearchAsSubstring = 1;
   ASSERT_TRUE(TokeniseQuery(*engine));
   ASSERT_TRUE(PrepareTerms(*engine));
   EXPECT_EQ(std::strlen(engine->query.qt.terms[0]), kTermSize - 1);
@@ -171,7 +171,7 @@ TEST(PrepareTerms, NeverWritesPastATermBuffer) {
 
   term = std::string(2084, 'a') + "?";
   engine = EngineWithQuery(term.c_str());
-  engine->settings.SearchAsSubstring = 1;
+  engine->settingsStore.SearchAsSubstring = 1;
   ASSERT_TRUE(TokeniseQuery(*engine));
   ASSERT_TRUE(PrepareTerms(*engine));
   EXPECT_EQ(std::string(engine->query.qt.terms[0]), term);
@@ -180,7 +180,7 @@ TEST(PrepareTerms, NeverWritesPastATermBuffer) {
 
 TEST(FreeQueryTerms, ReleasesThePhraseListsOfLookup) {
   auto engine = EngineWithQuery("\"a b\" c");
-  engine->settings.Highlighting = 1;
+  engine->choices.highlighting = 1;
   ASSERT_TRUE(TokeniseQuery(*engine));
   ASSERT_TRUE(PrepareTerms(*engine));
   QueryTerms& qt = engine->query.qt;

@@ -72,9 +72,9 @@ TEST(StemWord, StemsInAllSixteenAlgorithms) {
       const char* stem = utf8 ? c.utf8Stem : c.byteStem;
       if (word == nullptr) continue;
       CapturedEngine engine;
-      engine->settings.UseStemming = 1;
-      engine->settings.StemmingAlgo = c.algo;
-      engine->settings.UseUTF8 = utf8;
+      engine->settingsStore.UseStemming = 1;
+      engine->settingsStore.StemmingAlgo = c.algo;
+      engine->settingsStore.UseUTF8 = utf8;
       ASSERT_TRUE(CreateStemmer(*engine)) << kStemmingAlgoNames[c.algo] << " utf8=" << utf8;
       bool changed = false;
       EXPECT_EQ(Stem(*engine, word, &changed), stem)
@@ -100,8 +100,8 @@ TEST(StemWord, NamesAndEncodings) {
 
 TEST(StemWord, KeepsWildcardsAndWordsWithPreventingCharacters) {
   CapturedEngine engine;
-  engine->settings.UseStemming = 1;
-  engine->settings.StemmingAlgo = 2;
+  engine->settingsStore.UseStemming = 1;
+  engine->settingsStore.StemmingAlgo = 2;
   ASSERT_TRUE(CreateStemmer(*engine));
   const struct { const char* word; const char* result; bool changed; } cases[] = {
       {"running", "run", true},
@@ -133,7 +133,7 @@ TEST(StemWord, KeepsWildcardsAndWordsWithPreventingCharacters) {
 
 TEST(StemWord, LeavesAWordThatDoesNotFit) {
   CapturedEngine engine;
-  engine->settings.StemmingAlgo = 2;
+  engine->settingsStore.StemmingAlgo = 2;
   ASSERT_TRUE(CreateStemmer(*engine));
   // Without a stemmer nothing is stemmed.
   bool changed = true;
@@ -168,9 +168,9 @@ TEST(CreateStemmer, ReportsBothFailures) {
   };
   for (const auto& c : cases) {
     CapturedEngine engine;
-    engine->settings.UseStemming = 1;
-    engine->settings.StemmingAlgo = c.algo;
-    engine->settings.UseUTF8 = c.utf8;
+    engine->settingsStore.UseStemming = 1;
+    engine->settingsStore.StemmingAlgo = c.algo;
+    engine->settingsStore.UseUTF8 = c.utf8;
     engine->request.xml = c.xml;
     EXPECT_FALSE(CreateStemmer(*engine));
     EXPECT_EQ(engine->query.stemmer, nullptr);
@@ -182,7 +182,7 @@ TEST(CreateStemmer, HungarianOnASingleByteSite) {
   // The ISO-8859-2 stemmer serves where the library has no ISO-8859-1 one:
   // the Hungarian letters have the same bytes in both.
   CapturedEngine engine;
-  engine->settings.StemmingAlgo = 6;
+  engine->settingsStore.StemmingAlgo = 6;
   ASSERT_TRUE(CreateStemmer(*engine));
   bool changed = false;
   EXPECT_EQ(Stem(*engine, "h\xE1zakban", &changed), "h\xE1z");

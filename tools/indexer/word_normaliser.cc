@@ -24,7 +24,7 @@ char* CopyText(const std::string& text) {
 WordNormaliser::WordNormaliser() : engine_(std::make_unique<SearchEngine>()) {}
 
 WordNormaliser::~WordNormaliser() {
-  Settings& s = engine_->settings;
+  Settings& s = engine_->settingsStore;
   for (int32_t i = 0; i < s.numAccents; ++i) {
     std::free(s.accentChars[i]);
     std::free(s.normalChars[i]);
@@ -35,7 +35,7 @@ WordNormaliser::~WordNormaliser() {
 }
 
 bool WordNormaliser::Init(const NormaliserOptions& options, std::string* error) {
-  Settings& s = engine_->settings;
+  Settings& s = engine_->settingsStore;
   s.UseUTF8 = 1;
   s.ToLowerSearchWords = 1;
   if (!options.accents.empty()) {
