@@ -12,7 +12,11 @@ Settings come from the environment (bench/peers/run.sh sets the defaults):
   PEERS_ROOT    cache of sites, indexes and results            [/tmp/kerv-peers]
   KERV_BUILD_DIR the built tree with kerv-index and search.cgi [build]
   PEERS_RUNS, PEERS_WARMUP  hyperfine timed and warm-up runs   [30, 5]
-  PEERS_CPUS    pin the timing to these cores (taskset -c list) [none]
+  PEERS_CPUS    pin the timing to these cores (taskset -c list; empty:
+                not pinned)                       [the last core as root, else none]
+  PEERS_RT      1: time at real-time priority (chrt --fifo 1, needs root),
+                so that a busy machine's other work does not queue the
+                programs behind it                    [1 as root, else 0]
   PEERS_PROGRAMS the columns, from PROGRAMS below             [true kerv omega]
                 (add "base" and set PEERS_KERV_BASE to a search.cgi of
                 another build to time it on the same index in the same run)
@@ -401,6 +405,8 @@ def time_query(site, query, argvs, hyperfine):
         cmd += ["-n", name, " ".join(argv)]
     if CPUS:
         cmd = ["taskset", "-c", CPUS] + cmd
+    if REALTIME:
+        cmd = ["chrt", "--fifo", "1"] + cmd
     r = subprocess.run(cmd, env=cgi_environment(shared_qs), capture_output=True, text=True)
     if r.returncode != 0:
         sys.exit(f"peers: hyperfine failed:\n{r.stdout[-2000:]}{r.stderr[-2000:]}")
@@ -444,13 +450,35 @@ def table(site, rows, names):
     return "\n".join(lines)
 
 
+def summary(by_size, names):
+    """One line a query across the sizes: Kerv ms (÷ Omega, ÷ /bin/true)."""
+    if "kerv" not in names or len(by_size) < 2:
+        return []
+    parts = [x for x in ("omega", "true") if x in names]
+    what = ", ".join("÷ " + PROGRAMS[x].label for x in parts)
+    head = ["query"] + [label for label, _ in by_size]
+    lines = [f"Kerv ms ({what}) by site:", "", "| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    for i, (query, _, _) in enumerate(by_size[0][1]):
+        cells = [query.kind]
+        for _, rows in by_size:
+            m = rows[i][1]
+            cells.append(f"{m['kerv']:.2f} (" + ", ".join(ratio(m["kerv"], m[x]) for x in parts) + ")")
+        lines.append("| " + " | ".join(cells) + " |")
+    return lines + [""]
+
+
 def main():
-    global ROOT, BUILD, RUNS, WARMUP, CPUS, OMEGA_CONF
+    global ROOT, BUILD, RUNS, WARMUP, CPUS, REALTIME, OMEGA_CONF
     ROOT = os.path.abspath(os.environ.get("PEERS_ROOT", "/tmp/kerv-peers"))
     BUILD = os.path.abspath(os.environ.get("KERV_BUILD_DIR", os.path.join(SOURCE, "build")))
     RUNS = int(os.environ.get("PEERS_RUNS", "30"))
     WARMUP = int(os.environ.get("PEERS_WARMUP", "5"))
-    CPUS = os.environ.get("PEERS_CPUS", "")
+    # As root, time on one core at real-time priority unless told otherwise:
+    # on a busy machine an ordinary process waits for a time slice, and a
+    # millisecond program then measures the scheduler.
+    root = os.geteuid() == 0
+    CPUS = os.environ.get("PEERS_CPUS", str(os.cpu_count() - 1) if root else "")
+    REALTIME = os.environ.get("PEERS_RT", "1" if root else "0") == "1"
     sites = [parse_size(w) for w in os.environ.get("SIZES", "manual 1k 20k 100k").split()]
     names = os.environ.get("PEERS_PROGRAMS", "true kerv omega").split()
     for n in names:
@@ -469,8 +497,10 @@ def main():
     report = [f"# Kerv vs Omega vs /bin/true, {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}",
               "", f"{os.cpu_count()} cores, {os.uname().release}; hyperfine -N, {WARMUP} warm-up "
               f"and {RUNS} timed runs per query, medians in ms" +
-              (f"; pinned to cores {CPUS}" if CPUS else ""), ""]
-    everything = []
+              (f"; pinned to cores {CPUS}" if CPUS else "") +
+              ("; real-time priority" if REALTIME else ""), ""]
+    print("\n".join(report), flush=True)
+    everything, by_size = [], []
     for site in sites:
         log(f"{site.label}: preparing")
         site.stamp = make_corpus(site)
@@ -496,6 +526,10 @@ def main():
                 f"load average before {before}, after {after}", ""]
         print("\n".join(part), flush=True)
         report += part
+        by_size.append((site.label, rows))
+    part = summary(by_size, names)
+    print("\n".join(part), flush=True)
+    report += part
     with open(os.path.join(ROOT, "results", f"{stamp}.md"), "w") as f:
         f.write("\n".join(report) + "\n")
     with open(os.path.join(ROOT, "results", f"{stamp}.json"), "w") as f:
