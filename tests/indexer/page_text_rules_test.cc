@@ -1,0 +1,170 @@
+// What counts as a page's text, searched through the built search.cgi on
+// small sites indexed by the indexer: main content, the site owner's
+// exclusions, where a word's snippet is cut, compound words and numbers.
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "indexer_config.h"
+#include "indexer_run.h"
+#include "support/cgi_runner.h"
+
+namespace kerv {
+namespace {
+
+using Lines = std::vector<std::pair<std::string, std::string>>;
+
+std::string Page(const std::string& title, const std::string& body) {
+  return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+}
+
+// One indexed site in a temporary folder.
+class Site {
+ public:
+  Site(const Lines& files, const Lines& settings) {
+    for (const auto& [name, bytes] : files) tmp_.Write("site/" + name, bytes);
+    IndexerConfig config;
+    config.siteDir = tmp_.File("site");
+    config.outputDir = tmp_.File("data");
+    config.quiet = true;
+    std::string error;
+    for (const auto& [key, value] : Lines{{"form", "none"}, {"timing", "0"}}) {
+      EXPECT_TRUE(ApplyConfigValue(key, value, "", &config, &error)) << error;
+    }
+    for (const auto& [key, value] : settings) {
+      EXPECT_TRUE(ApplyConfigValue(key, value, "", &config, &error)) << error;
+    }
+    std::FILE* devnull = std::fopen("/dev/null", "w");
+    RunSummary summary;
+    EXPECT_EQ(RunIndexer(config, devnull, devnull, &summary), 0);
+    std::fclose(devnull);
+  }
+
+  std::string Search(const std::string& query) const {
+    test::CgiResult r = test::RunGet(tmp_.File("data"), query);
+    EXPECT_EQ(r.exitStatus, 0);
+    return r.out;
+  }
+
+  // The result URLs of a search, in result order.
+  std::vector<std::string> Urls(const std::string& query) const {
+    const std::string page = Search(query);
+    std::vector<std::string> urls;
+    const std::string open = "<div class=\"result_title\"><a href=\"";
+    for (std::size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+      const std::size_t start = at + open.size();
+      urls.push_back(page.substr(start, page.find('"', start) - start));
+    }
+    return urls;
+  }
+
+  // The snippets of the first result, between the context division's tags.
+  std::string Context(const std::string& query) const {
+    const std::string page = Search(query);
+    const std::string open = "<div class=\"context\">\n";
+    const std::size_t at = page.find(open);
+    if (at == std::string::npos) return "(no context)";
+    const std::size_t start = at + open.size();
+    return page.substr(start, page.find("</div>", start) - start);
+  }
+
+ private:
+  test::TempDir tmp_;
+};
+
+struct SearchCase {
+  const char* query;
+  std::vector<std::string> urls;
+};
+
+const Lines kRegionPages = {
+    {"main.html", Page("Main", "<div class=\"menu\">Menu kumquat</div><main><p>Apricots "
+                               "ripen.</p></main><footer>Footer quince</footer>")},
+    {"role.html", Page("Role", "<div role=\"navigation main\"><p>Greengage</p></div>"
+                               "<div>Outside rowan</div>")},
+    {"article.html", Page("Article", "<header>Banner medlar</header><article><h2>Damsons</h2>"
+                                     "<p>Damsons are small.</p></article><aside>Aside "
+                                     "medlar</aside>")},
+    {"two.html", Page("Two", "<p>Loquat list</p><article>First</article><article>Second"
+                             "</article>")},
+    // Main content filled in by a script: the page keeps all its text.
+    {"empty.html", Page("Empty", "<main><script>fill()</script></main><p>Sloe gin</p>")},
+};
+
+TEST(PageText, APageThatMarksItsMainContentHasOnlyThatAsItsText) {
+  Site site(kRegionPages, {});
+  const SearchCase cases[] = {
+      {"kerv_query=apricots", {"/main.html"}},   {"kerv_query=kumquat", {}},
+      {"kerv_query=quince", {}},                 {"kerv_query=greengage", {"/role.html"}},
+      {"kerv_query=rowan", {}},                  {"kerv_query=damsons", {"/article.html"}},
+      {"kerv_query=medlar", {}},                 {"kerv_query=loquat", {"/two.html"}},
+      {"kerv_query=second", {"/two.html"}},      {"kerv_query=sloe", {"/empty.html"}},
+  };
+  for (const SearchCase& c : cases) EXPECT_EQ(site.Urls(c.query), c.urls) << c.query;
+}
+
+TEST(PageText, TheMainContentRuleCanBeTurnedOff) {
+  Site site(kRegionPages, {{"main_content", "0"}});
+  const SearchCase cases[] = {
+      {"kerv_query=kumquat", {"/main.html"}},
+      {"kerv_query=rowan", {"/role.html"}},
+      {"kerv_query=medlar", {"/article.html"}},
+  };
+  for (const SearchCase& c : cases) EXPECT_EQ(site.Urls(c.query), c.urls) << c.query;
+}
+
+TEST(PageText, TheSiteOwnerExcludesPartsByMarkerAndSelector) {
+  Site site({{"a.html",
+              Page("Marks", "<nav><img src=\"logo.png\" alt=\"Logo\"> Menu</nav>"
+                            "<p>Plums follow the menu.</p>"
+                            "<div data-kerv-ignore=\"\"><p>Ignored damson</p></div>"
+                            "<p>Before<!--kerv:ignore--> hidden quince <b>and medlar</b>"
+                            "<!-- /kerv:ignore -->after</p>"
+                            "<div class=\"wide Sidebar\">Sidebar rowan</div>"
+                            "<div class=\"sidebars\">Kept sloe</div>"
+                            "<p id=\"foot\">Footer loquat</p>"
+                            "<p><img data-kerv-ignore src=\"b.png\" alt=\"Badge\"> Pears</p>")}},
+            {{"skip_elements", "nav .Sidebar #foot"}});
+  const SearchCase cases[] = {
+      // An image inside a skipped element does not hide the rest of the page.
+      {"kerv_query=plums", {"/a.html"}},  {"kerv_query=logo", {}},
+      {"kerv_query=damson", {}},          {"kerv_query=quince", {}},
+      {"kerv_query=medlar", {}},          {"kerv_query=beforeafter", {"/a.html"}},
+      {"kerv_query=rowan", {}},           {"kerv_query=sloe", {"/a.html"}},
+      {"kerv_query=loquat", {}},          {"kerv_query=badge", {}},
+      {"kerv_query=pears", {"/a.html"}},
+  };
+  for (const SearchCase& c : cases) EXPECT_EQ(site.Urls(c.query), c.urls) << c.query;
+}
+
+TEST(PageText, SkipElementsTakesOnlySimpleSelectors) {
+  IndexerConfig config;
+  std::string error;
+  EXPECT_TRUE(ApplyConfigValue("skip_elements", "NAV .side-bar #Foot", "", &config, &error));
+  EXPECT_EQ(config.skipElements, (std::vector<std::string>{"NAV", ".side-bar", "#Foot"}));
+  for (const char* bad : {".", "#", "div.menu", "a[href]", "nav>ul", "*"}) {
+    EXPECT_FALSE(ApplyConfigValue("skip_elements", bad, "", &config, &error)) << bad;
+    EXPECT_EQ(error, "skip_elements takes element names, .class and #id selectors, not '" +
+                         std::string(bad) + "'");
+  }
+}
+
+TEST(PageText, AWordTheBodyHoldsIsShownFromTheBody) {
+  Site site({{"a.html", Page("Pruning apple trees",
+                             "<p>Cut back in winter.</p><p>An old apple tree needs care.</p>")}},
+            {});
+  // The first snippet is the body's sentence, not the title again (at the
+  // start of the page text file a window begins at its match).
+  EXPECT_EQ(site.Context("kerv_query=apple"),
+            " <b>...</b> <span class=\"highlight\">apple</span> tree needs care. <b>...</b>");
+  // A phrase that stands in the title alone is still found.
+  EXPECT_EQ(site.Urls("kerv_query=%22pruning+apple%22"), (std::vector<std::string>{"/a.html"}));
+  EXPECT_EQ(site.Urls("kerv_query=%22apple+trees%22"), (std::vector<std::string>{"/a.html"}));
+}
+
+}  // namespace
+}  // namespace kerv
