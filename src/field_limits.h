@@ -7,6 +7,7 @@
 // ever written past a field.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kerv {
 
@@ -102,6 +103,14 @@ inline constexpr std::size_t kTermSize = 2086;         // one term buffer: a who
 inline constexpr std::size_t kSkippedListSize = 2137;  // skipped words, formatted for the summary
 inline constexpr std::size_t kMaxStemLen = 2084;       // a longer stem leaves the word as it was
 inline constexpr int kNumStemmingAlgos = 16;
+
+// A compound term is looked for at this many occurrences of its first word
+// on a page at most: the most a quoted phrase's check can examine (the
+// largest weight), whatever weight the page gives the word.
+inline constexpr uint32_t kMaxCompoundStarts = 255;
+// A reserved token's text as a compound check compares it (the indexer
+// keeps punctuation runs far shorter).
+inline constexpr std::size_t kCompoundMarkSize = 64;
 
 static_assert(kTermSize >= kQueryTextSize, "a term may be the whole normalised query");
 static_assert(kMaxStemLen + 2 <= kTermSize, "a stem and its trailing '*' fit a term buffer");

@@ -166,5 +166,57 @@ TEST(PageText, AWordTheBodyHoldsIsShownFromTheBody) {
   EXPECT_EQ(site.Urls("kerv_query=%22apple+trees%22"), (std::vector<std::string>{"/a.html"}));
 }
 
+const Lines kCompoundPages = {
+    {"fstring.html", Page("Formatting", "<p>An f-string formats values: f\"{x}\".</p>")},
+    // Every word of the compounds, on a page that holds none of them as
+    // written, many times over so that it would rank first.
+    {"words.html", Page("Words", "<p>A string f value; f string; f - string; f, string. "
+                                 "String f string f. The os path: join it; join path os. "
+                                 "Snake case. Init, init and init. Example com http.</p>")},
+    {"paths.html", Page("The os.path.join function",
+                        "<p>Use os.path.join(a, b); see http://example.com/x.</p>")},
+    {"names.html", Page("Names", "<p>In snake_case, Python calls __init__() first.</p>")},
+};
+
+TEST(PageText, ACompoundWordFindsThePagesWhereItStandsAsWritten) {
+  Site site(kCompoundPages, {{"language", "english"}});
+  const SearchCase cases[] = {
+      {"kerv_query=f-string", {"/fstring.html"}},
+      {"kerv_query=F-Strings", {"/fstring.html"}},  // stemmed word by word
+      {"kerv_query=os.path.join", {"/paths.html"}},
+      {"kerv_query=path.join", {"/paths.html"}},
+      {"kerv_query=snake_case", {"/names.html"}},
+      {"kerv_query=__init__", {"/names.html"}},
+      {"kerv_query=http://example.com", {"/paths.html"}},
+      {"kerv_query=f-string+values", {"/fstring.html"}},
+      {"kerv_query=os-path", {}},  // another joiner than the page's
+      {"kerv_query=f.string", {}},
+      {"kerv_query=value+-f-string", {"/words.html"}},
+      // Typed apart or quoted, words are found as before.
+      {"kerv_query=f+string", {"/words.html", "/fstring.html"}},
+      {"kerv_query=%22f-string%22", {"/words.html", "/fstring.html"}},
+      {"kerv_query=init", {"/words.html", "/names.html"}},
+  };
+  for (const SearchCase& c : cases) EXPECT_EQ(site.Urls(c.query), c.urls) << c.query;
+  // Shown as typed, marked whole in the title and the snippet.
+  EXPECT_NE(site.Search("kerv_query=f-string").find("<title>Search: f-string</title>"),
+            std::string::npos);
+  const std::string page = site.Search("kerv_query=os.path.join");
+  EXPECT_NE(page.find(">The <span class=\"highlight\">os.path.join</span> function</a>"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(site.Context("kerv_query=f-string"),
+            " <b>...</b> <span class=\"highlight\">f-string</span> formats values: "
+            "f&#34;{x}&#34;. <b>...</b>");
+}
+
+TEST(PageText, WithoutCompoundWordsAJoinedWordIsSplitAsBefore) {
+  Site site(kCompoundPages, {{"language", "english"}, {"compound_words", "0"}});
+  EXPECT_EQ(site.Urls("kerv_query=f-string"),
+            (std::vector<std::string>{"/words.html", "/fstring.html"}));
+  EXPECT_EQ(site.Urls("kerv_query=__init__"),
+            (std::vector<std::string>{"/words.html", "/names.html"}));
+}
+
 }  // namespace
 }  // namespace kerv

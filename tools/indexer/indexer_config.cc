@@ -190,6 +190,7 @@ const SwitchKey kIntKeys[] = {
     {"max_page_size", &IndexerConfig::maxPageSizeMb, 1, 4096},
     {"typographic_quotes", &IndexerConfig::typographicQuotes, 0, 1},
     {"main_content", &IndexerConfig::mainContent, 0, 1},
+    {"compound_words", &IndexerConfig::compoundWords, 0, 1},
 };
 
 struct TextKey {

@@ -71,6 +71,9 @@ struct IndexerConfig {
   // table of contents, a site map); pages that are partly links get a boost
   // between it and 10.
   int32_t listingBoost = 5;
+  // Words typed joined by punctuation (f-string, os.path.join, __init__)
+  // are searched where they stand so joined (needs phrases).
+  int32_t compoundWords = 1;
 
   // Categories and custom meta fields, in number order.
   std::vector<CategoryConfig> categories;

@@ -143,6 +143,9 @@ bool MakeSettings(const IndexerConfig& config, const IndexFacts& facts, Settings
   s->Highlighting = config.highlighting;
   s->GotoHighlight = config.gotoHighlight;
   s->AllowExactPhrase = config.phrases;
+  // The page text keeps the punctuation inside runs of text as joiner
+  // tokens, which is what a compound term is checked against.
+  s->CompoundTerms = config.phrases == 1 && config.compoundWords == 1 ? 1 : 0;
   s->UseDateTime = config.displayDate;
   s->DisplayDate = config.displayDate;
   s->DisplayURL = config.displayUrl;
