@@ -147,6 +147,10 @@ inline constexpr std::size_t kWindowTextSize = 2048;
 // A window never holds more tokens than its text has bytes: every word adds
 // at least one, so more slots could not be shown anyway.
 inline constexpr int kMaxWindowTokens = 2048;
+// The tokens a context window may add at either end to keep a number whole
+// (192.168.100.200 is 7 tokens, a version such as 1.2.3.4.5.6.7.8 15); a
+// longer run is cut as any text is.
+inline constexpr int kMaxNumberTokens = 15;
 
 // Suggestions.
 inline constexpr std::size_t kRecommendedKeywordSize = 104;  // 103 characters + NUL

@@ -62,6 +62,16 @@ class Site {
     return urls;
   }
 
+  // Rewrites one line of the index's settings.kdat.
+  void SetSetting(const std::string& line, const std::string& replacement) const {
+    const std::string path = tmp_.File("data/settings.kdat");
+    std::string settings = test::ReadFile(path);
+    const std::size_t at = settings.find(line + "\r\n");
+    ASSERT_NE(at, std::string::npos) << line;
+    settings.replace(at, line.size(), replacement);
+    test::WriteFile(path, settings);
+  }
+
   // The snippets of the first result, between the context division's tags.
   std::string Context(const std::string& query) const {
     const std::string page = Search(query);
@@ -216,6 +226,54 @@ TEST(PageText, WithoutCompoundWordsAJoinedWordIsSplitAsBefore) {
             (std::vector<std::string>{"/words.html", "/fstring.html"}));
   EXPECT_EQ(site.Urls("kerv_query=__init__"),
             (std::vector<std::string>{"/words.html", "/names.html"}));
+}
+
+TEST(PageText, NumbersStayWholeInSnippets) {
+  Site site({{"a.html", Page("Notes", "<p>Install the new version 3.11.2 today; the timer fires at "
+                                      "10:30 sharp, eps is 1.5e-3 and the host is 192.168.0.1 "
+                                      "for now. A well-known e-mail address.</p>")}},
+            {{"context_size", "6"}, {"compound_words", "0"}});
+  struct Case {
+    const char* query;
+    const char* context;  // with numbers kept whole
+  } cases[] = {
+      // The window's end would fall inside the number ...
+      {"kerv_query=new", " <b>...</b> <span class=\"highlight\">new</span> version 3.11.2 <b>...</b>"},
+      // ... or its start.
+      {"kerv_query=today",
+       " <b>...</b> 3.11.2 <span class=\"highlight\">today</span>; the <b>...</b>"},
+      {"kerv_query=sharp",
+       " <b>...</b> 10:30 <span class=\"highlight\">sharp</span>, eps <b>...</b>"},
+      {"kerv_query=eps",
+       " <b>...</b> 10:30 sharp, <span class=\"highlight\">eps</span> is 1.5e-3 <b>...</b>"},
+      {"kerv_query=host",
+       " <b>...</b> 1.5e-3 and the <span class=\"highlight\">host</span> is 192.168.0.1 "
+       "<b>...</b>"},
+      // Split into its words (compound_words is off), the number shows
+      // whole in the first window.
+      {"kerv_query=3.11.2",
+       " <b>...</b> version <span class=\"highlight\">3</span>.<span class=\"highlight\">11"
+       "</span>.<span class=\"highlight\">2</span> <b>...</b> ; the <b>...</b>  fires at <b>...</b>"},
+  };
+  std::vector<std::string> whole;
+  for (const Case& c : cases) {
+    whole.push_back(site.Context(c.query));
+    EXPECT_EQ(whole.back(), c.context) << c.query;
+  }
+  // Other windows, and the search itself, are as on an index without the
+  // setting; there the numbers are cut as the window's length falls.
+  const char* others[] = {"kerv_query=timer", "kerv_query=mail", "kerv_query=address",
+                          "kerv_query=nothing", "kerv_query=well+known"};
+  std::vector<std::string> before;
+  for (const char* q : others) before.push_back(site.Search(q));
+  site.SetSetting("ContextWholeNumbers = 1", "ContextWholeNumbers = 0");
+  for (std::size_t i = 0; i < std::size(others); ++i) {
+    EXPECT_EQ(site.Search(others[i]), before[i]) << others[i];
+  }
+  EXPECT_EQ(site.Context("kerv_query=new"),
+            " <b>...</b> <span class=\"highlight\">new</span> version 3.11. <b>...</b>");
+  EXPECT_EQ(site.Context("kerv_query=host"),
+            " <b>...</b> 3 and the <span class=\"highlight\">host</span> is 192 <b>...</b>");
 }
 
 }  // namespace

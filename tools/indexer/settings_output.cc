@@ -139,6 +139,9 @@ bool MakeSettings(const IndexerConfig& config, const IndexFacts& facts, Settings
   s->DisplayMetaDesc = config.displayDescription;
   s->DisplayContext = config.displayContext;
   s->ContextSize = config.contextSize;
+  // Numbers stand in the page text as words and joiners: snippets keep
+  // them whole.
+  s->ContextWholeNumbers = 1;
   s->MaxContextKeywords = config.contextKeywords;
   s->Highlighting = config.highlighting;
   s->GotoHighlight = config.gotoHighlight;
