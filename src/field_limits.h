@@ -105,8 +105,9 @@ inline constexpr std::size_t kMaxStemLen = 2084;       // a longer stem leaves t
 inline constexpr int kNumStemmingAlgos = 16;
 
 // A compound term is looked for at this many occurrences of its first word
-// on a page at most: the most a quoted phrase's check can examine (the
-// largest weight), whatever weight the page gives the word.
+// on a page at most, whatever weight the page gives the word (the most a
+// quoted phrase's check examines on an index whose weights count
+// occurrences); an index that sets PhraseAllOccurrences asks for all.
 inline constexpr uint32_t kMaxCompoundStarts = 255;
 // A reserved token's text as a compound check compares it (the indexer
 // keeps punctuation runs far shorter).

@@ -101,7 +101,9 @@ PhraseFound VerifyCompound(SearchEngine& engine, int32_t term, uint64_t pos, uin
         if (id == static_cast<uint32_t>(ids[0]) &&
             (ph.before.empty() ||
              (ranges.Reserved(previous) && EndsWith(MarkText(engine, previous), ph.before)))) {
-          if (++starts > kMaxCompoundStarts) return PhraseFound::kNo;
+          if (++starts > kMaxCompoundStarts && s.PhraseAllOccurrences == 0) {
+            return PhraseFound::kNo;
+          }
           candidate = tokenAt;
           e = 1;
         }

@@ -16,7 +16,7 @@ namespace kerv {
 // Reads the page text from the occurrence of the compound's first word at
 // `pos` (one token earlier when a mark must stand before it) to the end of
 // the page, or until kMaxCompoundStarts occurrences of the first word were
-// examined. Uses the words of phraseWordIds[term] and the joiners and marks
+// examined (every one when the index sets PhraseAllOccurrences). Uses the words of phraseWordIds[term] and the joiners and marks
 // of engine.search.phrase. On kYes, `start` is the position of the first
 // word. kFailed: the page text could not be positioned (reported).
 PhraseFound VerifyCompound(SearchEngine& engine, int32_t term, uint64_t pos, uint64_t* start);
