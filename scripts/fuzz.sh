@@ -39,6 +39,7 @@ kerv_query=%22apple+tree%22&kerv_sort=1
 kerv_query=pruning&kerv_xml=1&kerv_per_page=5
 kerv_query=-pear+plum&kerv_cat=1&kerv_cat=2
 kerv_query=appel&season=2&difficulty=3&kerv_page=2
+kerv_query=late-season+__init__+-bramley.apple+10:30
 search_type=html5&root=a&bookcode=b&kerv_query=x'
 n=0
 echo "$requests" | while IFS= read -r r; do

@@ -7,6 +7,7 @@
 // ever written past a field.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kerv {
 
@@ -167,6 +168,15 @@ inline constexpr std::size_t kSkippedListSize = 2137;  // skipped words, formatt
 inline constexpr std::size_t kMaxStemLen = 2084;       // a longer stem leaves the word as it was
 inline constexpr int kNumStemmingAlgos = 16;
 
+// A compound term is looked for at this many occurrences of its first word
+// on a page at most, whatever weight the page gives the word (the most a
+// quoted phrase's check examines on an index whose weights count
+// occurrences); an index that sets PhraseAllOccurrences asks for all.
+inline constexpr uint32_t kMaxCompoundStarts = 255;
+// A reserved token's text as a compound check compares it (the indexer
+// keeps punctuation runs far shorter).
+inline constexpr std::size_t kCompoundMarkSize = 64;
+
 static_assert(kTermSize >= kQueryTextSize, "a term may be the whole normalised query");
 static_assert(kMaxStemLen + 2 <= kTermSize, "a stem and its trailing '*' fit a term buffer");
 
@@ -202,6 +212,10 @@ inline constexpr std::size_t kWindowTextSize = 2048;
 // A window never holds more tokens than its text has bytes: every word adds
 // at least one, so more slots could not be shown anyway.
 inline constexpr int kMaxWindowTokens = 2048;
+// The tokens a context window may add at either end to keep a number whole
+// (192.168.100.200 is 7 tokens, a version such as 1.2.3.4.5.6.7.8 15); a
+// longer run is cut as any text is.
+inline constexpr int kMaxNumberTokens = 15;
 
 // Suggestions.
 inline constexpr std::size_t kRecommendedKeywordSize = 104;  // 103 characters + NUL

@@ -63,7 +63,12 @@ bool Fail(std::string* error, const std::string& text) {
 
 // Keys that an index written without them reads as 0: left out at 0, so
 // that such a settings file stays as it was.
-bool WrittenWhenSet(const char* key) { return std::strcmp(key, "PhraseAllOccurrences") == 0; }
+bool WrittenWhenSet(const char* key) {
+  for (const char* k : {"PhraseAllOccurrences", "CompoundTerms", "ContextWholeNumbers"}) {
+    if (std::strcmp(key, k) == 0) return true;
+  }
+  return false;
+}
 
 bool HasLineEnd(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 

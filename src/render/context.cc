@@ -29,7 +29,7 @@ void WalkContextWindows(SearchEngine& engine, const SearchResult& result, Visit 
   ContextPlan plan;
   if (!PlanContext(engine, result, &plan)) return;
   ContextWindow window;
-  if (!CreateContextWindow(&window, plan.length, engine.choices.highlighting == 1)) return;
+  if (!CreateContextWindow(&window, plan.slots, engine.choices.highlighting == 1)) return;
   ContextWalk walk;
   for (int32_t k = 0; k < plan.count; ++k) {
     if (!ReadContextWindow(engine, result, plan, k, &walk, &window)) break;

@@ -9,6 +9,7 @@
 #include "index/page_text_format.h"
 #include "output/bounded_text.h"
 #include "output/writers.h"
+#include "render/whole_numbers.h"
 #include "search/wildcard_match.h"
 
 namespace kerv {
@@ -40,6 +41,16 @@ void MarkPhraseAt(const SearchEngine& engine, ContextWindow* window, int32_t j,
   }
   window->marks[j] = kMarkPhraseFirst;
   window->marks[last] = kMarkPhraseLast;
+}
+
+// True when the token `next` continues the run of joined words that ends
+// in slot j - 1 of `window`, and that run (within the window) is a number.
+bool EndsInsideNumber(const SearchEngine& engine, const ContextWindow& window, int32_t j,
+                      uint32_t next) {
+  if (j < 1 || !JoinedTokens(engine, window.ids[j - 1], next)) return false;
+  int32_t first = j - 1;
+  while (first > 0 && JoinedTokens(engine, window.ids[first - 1], window.ids[first])) --first;
+  return StartsNumber(engine, window.ids[first]);
 }
 
 std::size_t CountWords(char* const* words) {
@@ -92,6 +103,7 @@ bool PlanContext(const SearchEngine& engine, const SearchResult& result, Context
   plan->count = static_cast<int32_t>(n);
   plan->length = static_cast<int32_t>(w);
   plan->back = static_cast<uint64_t>(s.DictIDLen) * static_cast<uint64_t>(w / 2);
+  plan->slots = plan->length + (KeepsNumbersWhole(engine) ? 2 * kMaxNumberTokens : 0);
   return true;
 }
 
@@ -112,6 +124,15 @@ bool ReadContextWindow(SearchEngine& engine, const SearchResult& result,
   if ((start > walk->previousStart || start > walk->firstStart) && start < walk->previousEnd) {
     start = walk->previousEnd;
   }
+  // A number is not cut at the window's start (nor moved back into the text
+  // the previous window showed).
+  const bool wholeNumbers = KeepsNumbersWhole(engine) && window->length >= plan.slots;
+  int32_t filled = wholeNumbers ? plan.length : window->length;
+  if (wholeNumbers) {
+    const uint64_t moved = NumberStart(engine, start, start >= walk->previousEnd ? walk->previousEnd : 0);
+    filled += static_cast<int32_t>((start - moved) / static_cast<uint64_t>(s.DictIDLen));
+    start = moved;
+  }
   // On a failed seek the report is printed and the window is read from
   // wherever the file stands.
   SeekIndexFile(engine, engine.index.pageText, start);
@@ -130,11 +151,14 @@ bool ReadContextWindow(SearchEngine& engine, const SearchResult& result,
     // The refill that reaches the file's end ends the window, even though
     // tokens may still wait in the buffer.
     if (PageTextAtEnd(engine)) break;
+    // A full window goes on only to finish a number it holds the start of.
+    if (j >= filled && !(wholeNumbers && EndsInsideNumber(engine, *window, j, id))) break;
     if (IsBreak(engine, id)) {
       if (atMatch || start + end > match) break;
       // A break before the match: the window restarts behind it.
       ClearContextWindow(window);
       j = 0;
+      if (wholeNumbers) filled = plan.length;
     } else if (static_cast<int64_t>(id) == s.NumKeywords) {
       AppendResults(engine, "%s", kCriticalPageTextError);
     } else {

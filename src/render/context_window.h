@@ -47,6 +47,9 @@ struct ContextPlan {
   int32_t count = 0;   // windows to try (n)
   int32_t length = 0;  // tokens per window (W)
   uint64_t back = 0;   // bytes a window starts before its match
+  // Slots a window is created with: W, and room to keep a number whole at
+  // either end when the index asks for it (render/whole_numbers.h).
+  int32_t slots = 0;
 };
 
 // Fills `plan` for `result`. Returns false when the result gets no window:
@@ -61,7 +64,7 @@ struct ContextWalk {
   uint64_t previousEnd = 0;
 };
 
-// Reads window `k` of `result` into `window` (created with plan.length
+// Reads window `k` of `result` into `window` (created with plan.slots
 // slots): seeks the page text file, fills the slots and, when Highlighting
 // is 1, marks them (MarkContextHighlights). Returns false, reading nothing,
 // when k > 0 and the last read reached the end of the page text file: the

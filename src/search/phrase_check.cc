@@ -30,6 +30,10 @@ void ReleasePhraseLists(SearchEngine& engine) {
   ph.lists.clear();
   ph.firstEntry.clear();
   ph.wordCount = 0;
+  ph.compound = false;
+  ph.joiners.clear();
+  ph.before.clear();
+  ph.after.clear();
 }
 
 bool PrecheckPhrase(const SearchEngine& engine, const WordMapEntry& entry, uint64_t* maxPos,

@@ -2,6 +2,7 @@
 
 #include "index/page_info.h"
 #include "index/word_map.h"
+#include "search/compound_check.h"
 #include "search/phrase_check.h"
 #include "search/search_time.h"
 
@@ -96,7 +97,11 @@ EntryStatus ScoreEntry(SearchEngine& engine, int32_t term, const WordMapEntry& e
       return EntryStatus::kStopTerm;
     }
     uint64_t phraseStart = 0;
-    switch (VerifyPhrase(engine, term, pos, maxPos, maxIdx, entry.weight, &phraseStart)) {
+    const PhraseFound found =
+        st.phrase.compound
+            ? VerifyCompound(engine, term, pos, &phraseStart)
+            : VerifyPhrase(engine, term, pos, maxPos, maxIdx, entry.weight, &phraseStart);
+    switch (found) {
       case PhraseFound::kYes: pos = phraseStart; break;
       case PhraseFound::kNo: return EntryStatus::kContinue;
       case PhraseFound::kFailed: return EntryStatus::kFailed;

@@ -41,6 +41,13 @@ struct PhraseLists {
   int32_t wordCount = 0;
   std::vector<PageList> lists;
   std::vector<std::vector<std::pair<uint32_t, uint32_t>>> firstEntry;
+  // A compound term (text/query_compounds.h): its words must stand with
+  // exactly these joiners between them (joiners[k] after word k), and with
+  // the marks before the first and after the last word when not empty.
+  bool compound = false;
+  std::vector<std::string> joiners;
+  std::string before;
+  std::string after;
 };
 
 struct SearchState {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "index/dictionary.h"
@@ -17,6 +18,7 @@
 #include "search/skipped_words.h"
 #include "search/wildcard_match.h"
 #include "text/lower_case.h"
+#include "text/query_compounds.h"
 #include "text/stemmer.h"
 
 namespace kerv {
@@ -95,12 +97,12 @@ SearchStatus OutOfMemory(SearchEngine& engine) {
 // Splits a phrase term into its words, finds each in the dictionary and
 // reads its page list. `usable` becomes false when a word is not in the
 // dictionary: the phrase then matches nothing.
-SearchStatus SetUpPhrase(SearchEngine& engine, const TermLookup& t, bool* usable) {
+SearchStatus SetUpPhrase(SearchEngine& engine, const TermLookup& t, std::vector<std::string> words,
+                         bool* usable) {
   const Settings& s = engine.settings;
   QueryTerms& qt = engine.query.qt;
   SearchState& st = engine.search;
   *usable = false;
-  std::vector<std::string> words = SplitPhrase(t.text);
   if (words.empty() || qt.phraseWordIds == nullptr) return SearchStatus::kOk;
   std::size_t slots = static_cast<std::size_t>(qt.termCount);
   if (qt.phraseWords == nullptr) {
@@ -269,13 +271,25 @@ SearchStatus LookUpTerm(SearchEngine& engine, int32_t i) {
   // A lone '-' leaves nothing to look up.
   if (text[0] == '\0') return SearchStatus::kOk;
   const bool hasSpace = std::strchr(text, ' ') != nullptr;
-  if (s.UseStemming == 1 && !(engine.query.seenQuote && hasSpace)) {
+  // A compound is read as a phrase of its words, never stemmed whole.
+  CompoundParts compound;
+  const bool isCompound = !hasSpace && CompoundTermsOn(engine) &&
+                          ParseCompound(engine, text, &compound);
+  if (s.UseStemming == 1 && !isCompound && !(engine.query.seenQuote && hasSpace)) {
     StemWord(engine, text, std::strlen(text), kTermSize);
   }
-  if (s.AllowExactPhrase == 1 && hasSpace) {
+  if (s.AllowExactPhrase == 1 && (hasSpace || isCompound)) {
     bool usable = false;
-    SearchStatus status = SetUpPhrase(engine, t, &usable);
+    SearchStatus status = SetUpPhrase(
+        engine, t, isCompound ? std::move(compound.words) : SplitPhrase(t.text), &usable);
     if (status != SearchStatus::kOk || !usable) return status;
+    if (isCompound) {
+      PhraseLists& ph = st.phrase;
+      ph.compound = true;
+      ph.joiners = std::move(compound.joiners);
+      ph.before = std::move(compound.before);
+      ph.after = std::move(compound.after);
+    }
     t.phrase = true;
   }
   t.wildcard = qt.isWildcard != nullptr && qt.isWildcard[i] != 0;

@@ -6,6 +6,7 @@
 #include "output/html_text.h"
 #include "text/accent_map.h"
 #include "text/lower_case.h"
+#include "text/query_compounds.h"
 
 namespace kerv {
 
@@ -118,6 +119,8 @@ void NormaliseQuery(SearchEngine& engine, char* text) {
   if (s.MapAccents == 1) MapAccents(engine, text);
   if (s.ToLowerSearchWords == 1) LowerText(engine, text, kQueryTextSize);
 
+  // Compounds keep their joining characters through the steps below.
+  const bool compounds = CompoundTermsOn(engine) && ProtectCompounds(engine, text);
   std::size_t n = std::strlen(text);
   ReplaceSeparators(engine, text, n);
 
@@ -132,6 +135,7 @@ void NormaliseQuery(SearchEngine& engine, char* text) {
   std::size_t start = 0;
   while (start < n && (text[start] == ' ' || text[start] == '\t')) ++start;
   if (start > 0) std::memmove(text, text + start, n - start + 1);
+  if (compounds) RestoreCompounds(text);
 }
 
 }  // namespace kerv

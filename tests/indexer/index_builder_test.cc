@@ -106,7 +106,7 @@ TEST(IndexBuilder, ReservedEntriesComeFirstInTheOrderOfTheSnippetSpacing) {
   for (int i = 0; i <= l.limit; ++i) {
     EXPECT_TRUE(built.in.words[i].common) << "reserved entry " << i << " has a page list";
   }
-  EXPECT_EQ(built.Text(0), "Title / a , b ( c ) d - e \xe2\x80\x9c q \xe2\x80\x9d x - y");
+  EXPECT_EQ(built.Text(0), "a , b ( c ) d - e \xe2\x80\x9c q \xe2\x80\x9d x - y / Title");
 }
 
 TEST(IndexBuilder, SurfaceFormsBecomeVariantsOfTheBaseWord) {
@@ -114,8 +114,8 @@ TEST(IndexBuilder, SurfaceFormsBecomeVariantsOfTheBaseWord) {
   b.Add("Pruning", {{BlockKind::kText, "prune, pruned and PRUNING; Pruning again & AT&T"}});
   Built built = b.Finish();
   const IndexWordInput& prune = built.Word("prune");
-  EXPECT_EQ(prune.variants, (std::vector<std::string>{"Pruning", "pruned", "PRUNING"}));
-  EXPECT_EQ(built.Text(0), "Pruning / prune , pruned and PRUNING ; Pruning again &#38; AT &#38; T");
+  EXPECT_EQ(prune.variants, (std::vector<std::string>{"pruned", "PRUNING", "Pruning"}));
+  EXPECT_EQ(built.Text(0), "prune , pruned and PRUNING ; Pruning again &#38; AT &#38; T / Pruning");
   // The base word is what queries are compared with: lower-cased, stemmed.
   EXPECT_NE(built.Id("again"), -1);
   EXPECT_EQ(built.Id("Pruning"), -1);
@@ -135,7 +135,7 @@ TEST(IndexBuilder, VariantsAreBoundedInCountAndLength) {
   }
   const std::string longWord(75, 'Q');
   text += longWord;
-  b.Add("t", {{BlockKind::kText, text}});
+  b.Add("", {{BlockKind::kText, text}});
   Built built = b.Finish();
   std::size_t total = 0;
   for (const IndexWordInput& w : built.in.words) {
@@ -202,8 +202,18 @@ TEST(IndexBuilder, LocationFlagsMarkTitleWordsAndPassEveryPhrase) {
   EXPECT_EQ(post("first", 1).flags, 0x7F);
   EXPECT_EQ(post("last", 1).flags, 0x7F);
   // Positions point at the first occurrence.
-  EXPECT_EQ(post("apples", 0).token, 1u);
-  EXPECT_EQ(post("winter", 0).token, 3u + 4u);  // the title and the block break come first
+  EXPECT_EQ(post("apples", 0).token, 0u);  // the body's, not the title's
+  EXPECT_EQ(post("winter", 0).token, 4u);
+}
+
+TEST(IndexBuilder, TheTitleComesLastSoABodyWordIsPlacedInTheBody) {
+  Builder b;
+  b.Add("Apple pruning", {{BlockKind::kHeading, "Winter work"}, {BlockKind::kText, "Cut the apple"}});
+  Built built = b.Finish();
+  EXPECT_EQ(built.Text(0), "Winter work / Cut the apple / Apple pruning");
+  auto token = [&](const std::string& w) { return built.Word(w).postings.at(0).token; };
+  EXPECT_EQ(token("apple"), 5u);    // in the body, not the title's token 7
+  EXPECT_EQ(token("pruning"), 8u);  // only in the title
 }
 
 TEST(IndexBuilder, SkipWordsAreCommonAndStillInTheText) {
@@ -217,7 +227,7 @@ TEST(IndexBuilder, SkipWordsAreCommonAndStillInTheText) {
   EXPECT_TRUE(built.Word("the").postings.empty());
   EXPECT_TRUE(built.Word("and").common);
   EXPECT_FALSE(built.Word("appl").common);
-  EXPECT_EQ(built.Text(0), "The apples / the apples and the pears");
+  EXPECT_EQ(built.Text(0), "the apples and the pears / The apples");
 }
 
 TEST(IndexBuilder, WordsOnMostPagesAreNumberedFirst) {

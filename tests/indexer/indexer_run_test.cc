@@ -127,7 +127,8 @@ TEST_F(IndexerRun, SearchCgiFindsTheWordsAndSuggestsSpellings) {
             std::string::npos)
       << r.out;
   r = RunGet(out_, "kerv_query=prunning");
-  EXPECT_NE(r.out.find("Did you mean: <a href=\"search.cgi?kerv_query=Pruning&amp;"),
+  // The body's spelling is the word's first form: the title comes last.
+  EXPECT_NE(r.out.find("Did you mean: <a href=\"search.cgi?kerv_query=pruning&amp;"),
             std::string::npos)
       << r.out;
 }

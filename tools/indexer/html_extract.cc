@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "page_content.h"
@@ -97,33 +98,39 @@ struct Walker {
   PageContent* page;
   std::string current;
   BlockKind currentKind = BlockKind::kText;
-  std::string firstHeading;
   std::string title;
   bool inTitle = false;
   bool sawTitle = false;
-  int headDepth = 0;  // inside <head>
-  int skipDepth = 0;  // inside an element whose text is left out
+  int headDepth = 0;    // inside <head>
+  int skipDepth = 0;    // inside an element whose text is left out
+  int ignoreDepth = 0;  // inside <!--kerv:ignore--> ... <!--/kerv:ignore-->
   // Open <a> elements, each with whether it is a link (has an href), and
   // how many of them are links.
   std::vector<bool> anchors;
   int linkDepth = 0;
+  // Visible bytes of the current block, and of those inside links.
+  std::size_t currentText = 0;
+  std::size_t currentLinkText = 0;
+  int depth = 0;  // elements open, for the ends of main regions
+  // The open main regions: the depth of their element and what it is.
+  std::vector<std::pair<int, ContentRegion>> regions;
+  int openMains = 0, openArticles = 0;
+  int mains = 0, articles = 0;  // seen on the page
 
   void EndBlock() {
     // The splitter reads any white space; only a block with text is kept.
     if (current.find_first_not_of(" \t\r\n\f\v") != std::string::npos) {
-      if (currentKind == BlockKind::kHeading && firstHeading.empty()) {
-        firstHeading = CollapseSpaces(current);
-      }
-      page->blocks.push_back({currentKind, current});
+      const uint8_t where = static_cast<uint8_t>((openMains > 0 ? kInMain : 0) |
+                                                 (openArticles > 0 ? kInArticle : 0));
+      page->blocks.push_back({currentKind, current, where, currentText, currentLinkText});
     }
     current.clear();
     currentKind = BlockKind::kText;
+    currentText = 0;
+    currentLinkText = 0;
   }
 
-  bool Skipped(std::string_view name) const {
-    return std::find(options->skipElements.begin(), options->skipElements.end(), name) !=
-           options->skipElements.end();
-  }
+  bool TakesText() const { return skipDepth == 0 && headDepth == 0 && ignoreDepth == 0; }
 
   void Meta(const xmlChar** attrs) {
     const char* name = Attribute(attrs, "name");
@@ -133,6 +140,24 @@ struct Walker {
     const std::string value = CollapseSpaces(content != nullptr ? content : "");
     if (key == "robots" && HasNoIndex(value)) page->noIndex = true;
     page->meta.emplace(key, value);
+  }
+
+  void OpenRegion(ContentRegion region) {
+    EndBlock();
+    regions.emplace_back(depth, region);
+    if (region == ContentRegion::kMain) {
+      ++openMains;
+      ++mains;
+    } else {
+      ++openArticles;
+      ++articles;
+    }
+  }
+
+  void CloseRegion() {
+    EndBlock();
+    (regions.back().second == ContentRegion::kMain ? openMains : openArticles) -= 1;
+    regions.pop_back();
   }
 
   void Start(std::string_view name, const xmlChar** attrs) {
@@ -147,31 +172,42 @@ struct Walker {
       case ElementRole::kMeta:
         Meta(attrs);
         return;
+      case ElementRole::kImage: {
+        // An image has no content (and its end does not count as one):
+        // only its alternative text, read by screen readers and so page
+        // text.
+        if (!TakesText() || IsSkippedElement(options->skip, name, attrs)) return;
+        const char* alt = Attribute(attrs, "alt");
+        if (alt != nullptr && alt[0] != '\0') {
+          current += ' ';
+          current += alt;
+          current += ' ';
+        }
+        return;
+      }
       default:
         break;
     }
-    if (skipDepth > 0 || role == ElementRole::kNoText || Skipped(name)) {
+    ++depth;
+    if (skipDepth > 0 || role == ElementRole::kNoText ||
+        IsSkippedElement(options->skip, name, attrs)) {
       ++skipDepth;
       return;
     }
     if (headDepth > 0) return;
-    if (role == ElementRole::kImage) {
-      // Alternative texts are read by screen readers and so are page text.
-      const char* alt = Attribute(attrs, "alt");
-      if (alt != nullptr && alt[0] != '\0') {
-        current += ' ';
-        current += alt;
-        current += ' ';
-      }
-      return;
-    }
     if (role == ElementRole::kLink) {
       const bool link = Attribute(attrs, "href") != nullptr;
       anchors.push_back(link);
       if (link) ++linkDepth;
       return;
     }
-    if (role == ElementRole::kBlock) EndBlock();
+    const ContentRegion region =
+        options->mainContentOnly ? RegionOf(name, attrs) : ContentRegion::kNone;
+    if (region != ContentRegion::kNone) {
+      OpenRegion(region);
+    } else if (role == ElementRole::kBlock) {
+      EndBlock();
+    }
     if (IsHeading(name)) currentKind = BlockKind::kHeading;
   }
 
@@ -190,6 +226,8 @@ struct Walker {
       return;
     }
     if (role == ElementRole::kMeta || role == ElementRole::kImage) return;
+    const int closing = depth;
+    if (depth > 0) --depth;
     if (skipDepth > 0) {
       --skipDepth;
       return;
@@ -201,19 +239,50 @@ struct Walker {
       }
       return;
     }
+    if (!regions.empty() && regions.back().first == closing) {
+      CloseRegion();
+      return;
+    }
     // Inline elements join their neighbours directly ("<b>s</b>un" is "sun").
     if (role == ElementRole::kBlock) EndBlock();
+  }
+
+  void Comment(const char* text) {
+    const int marker = IgnoreMarkerOf(text);
+    if (marker > 0) {
+      ++ignoreDepth;
+    } else if (marker < 0 && ignoreDepth > 0) {
+      --ignoreDepth;
+    }
   }
 
   void Text(const char* text, int len) {
     if (inTitle) {
       title.append(text, static_cast<std::size_t>(len));
-    } else if (skipDepth == 0 && headDepth == 0) {
+    } else if (TakesText()) {
       current.append(text, static_cast<std::size_t>(len));
       std::size_t visible = 0;
       for (int i = 0; i < len; ++i) visible += static_cast<unsigned char>(text[i]) > ' ';
-      page->textBytes += visible;
-      if (linkDepth > 0) page->linkTextBytes += visible;
+      currentText += visible;
+      if (linkDepth > 0) currentLinkText += visible;
+    }
+  }
+
+  // After the last element: the main content chosen, its text measured,
+  // the title found.
+  void Finish() {
+    EndBlock();
+    KeepMainContent(mains, articles, &page->blocks);
+    for (const TextBlock& b : page->blocks) {
+      page->textBytes += b.textBytes;
+      page->linkTextBytes += b.linkTextBytes;
+    }
+    if (!page->title.empty()) return;
+    for (const TextBlock& b : page->blocks) {
+      if (b.kind == BlockKind::kHeading) {
+        page->title = CollapseSpaces(b.text);
+        return;
+      }
     }
   }
 };
@@ -231,6 +300,10 @@ void OnEnd(void* ctx, const xmlChar* name) { Of(ctx)->End(reinterpret_cast<const
 
 void OnText(void* ctx, const xmlChar* text, int len) {
   Of(ctx)->Text(reinterpret_cast<const char*>(text), len);
+}
+
+void OnComment(void* ctx, const xmlChar* text) {
+  Of(ctx)->Comment(reinterpret_cast<const char*>(text));
 }
 
 // The character set a document declares in its first bytes, if any.
@@ -266,6 +339,7 @@ HtmlExtractor::HtmlExtractor() {
     sax.endElement = OnEnd;
     sax.characters = OnText;
     sax.cdataBlock = OnText;
+    sax.comment = OnComment;
     std::memcpy(parser_->sax, &sax, sizeof sax);
   }
 }
@@ -294,7 +368,9 @@ bool HtmlExtractor::Extract(std::string_view bytes, const ExtractOptions& option
   } else if (!DeclaresCharset(bytes)) {
     encoding = IsValidUtf8(bytes) ? "UTF-8" : "windows-1252";
   }
-  Walker walker{&options, page, {}, BlockKind::kText, {}, {}, false, false, 0, 0, {}, 0};
+  Walker walker{};
+  walker.options = &options;
+  walker.page = page;
   parser_->_private = &walker;
   const int flags = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                     HTML_PARSE_NONET | HTML_PARSE_NOBLANKS;
@@ -305,8 +381,7 @@ bool HtmlExtractor::Extract(std::string_view bytes, const ExtractOptions& option
   if (doc != nullptr) xmlFreeDoc(doc);
   page->parserMessages = messages.Summary();
   parser_->_private = nullptr;
-  walker.EndBlock();
-  if (page->title.empty()) page->title = walker.firstHeading;
+  walker.Finish();
   if (page->title.empty() && page->blocks.empty() && page->meta.empty() &&
       bytes.find_first_not_of(" \t\r\n") != std::string_view::npos &&
       bytes.find('<') == std::string_view::npos) {

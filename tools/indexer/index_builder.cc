@@ -134,7 +134,7 @@ IndexBuilder::PageStat* IndexBuilder::FindStat(uint32_t word) {
 }
 
 void IndexBuilder::AddBlock(const std::string& text, bool title, bool heading,
-                            IndexPageInput* page, bool* truncated) {
+                            std::size_t maxTokens, IndexPageInput* page, bool* truncated) {
   pieces_.clear();
   SplitText(text, splitClasses_, &pieces_);
   if (pieces_.empty()) return;
@@ -143,7 +143,7 @@ void IndexBuilder::AddBlock(const std::string& text, bool title, bool heading,
     tokens.push_back({kBlockBreakToken, 0});
   }
   for (const TextPiece& piece : pieces_) {
-    if (tokens.size() >= kMaxPageTokens) {
+    if (tokens.size() >= maxTokens) {
       *truncated = true;
       return;
     }
@@ -171,12 +171,18 @@ void IndexBuilder::AddPage(PageWords* words, IndexPageInput page) {
   page.tokens.swap(tokens_);
   page.tokens.clear();
   words->truncated = false;
-  AddBlock(words->title, true, false, &page, &words->truncated);
+  // The title comes last: a word that the body also holds then has its body
+  // occurrence as its first one, the position snippets are cut around (the
+  // title is shown anyway). A phrase that stands in the title alone is still
+  // found, at its last occurrences. The title keeps its room on a page cut
+  // at kMaxPageTokens.
   if (words->blocks != nullptr) {
     for (const TextBlock& b : *words->blocks) {
-      AddBlock(b.text, false, b.kind == BlockKind::kHeading, &page, &words->truncated);
+      AddBlock(b.text, false, b.kind == BlockKind::kHeading, kMaxPageTokens, &page,
+               &words->truncated);
     }
   }
+  AddBlock(words->title, true, false, kMaxPageTokens + kMaxTitleTokens, &page, &words->truncated);
   if (!page.tokens.empty() && page.tokens.back().wordId == kBlockBreakToken) page.tokens.pop_back();
 
   // Words of the description and keywords count for the page even where the

@@ -43,6 +43,9 @@ inline constexpr std::size_t kMaxVariantsPerWord = 255;
 inline constexpr std::size_t kMaxVariantBytes = 69;
 // Tokens kept of one page; the rest of a huge document is not indexed.
 inline constexpr std::size_t kMaxPageTokens = std::size_t{1} << 22;
+// Tokens of the title kept beyond kMaxPageTokens (a title of 1,000 bytes has
+// at most that many).
+inline constexpr std::size_t kMaxTitleTokens = 1024;
 // Distinct punctuation runs kept; later new ones are left out of the texts.
 inline constexpr std::size_t kMaxReservedEntries = 4000;
 
@@ -56,7 +59,7 @@ struct DictionaryLayout {
 
 // The texts of a page as the builder indexes them.
 struct PageWords {
-  std::string title;                 // the first block of the page text
+  std::string title;                 // the last block of the page text
   std::string description;           // meta description and keywords: weighted, not in the text
   const std::vector<TextBlock>* blocks = nullptr;
   std::string urlPath;               // its words earn the URL bonus
@@ -117,8 +120,9 @@ class IndexBuilder {
 
   Resolved ResolveWord(std::string_view surface, bool create);
   uint32_t ReservedToken(PieceKind kind, std::string_view text);
-  void AddBlock(const std::string& text, bool title, bool heading, IndexPageInput* page,
-                bool* truncated);
+  // Adds the tokens of one block while the page holds fewer than maxTokens.
+  void AddBlock(const std::string& text, bool title, bool heading, std::size_t maxTokens,
+                IndexPageInput* page, bool* truncated);
   // The page's stat of `word`, made on its first use on the page.
   PageStat& StatOf(uint32_t word);
   PageStat* FindStat(uint32_t word);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "content_rules.h"
 #include "field_limits.h"
 
 namespace kerv {
@@ -188,6 +189,8 @@ const SwitchKey kIntKeys[] = {
     {"min_word_length", &IndexerConfig::minWordLength, 0, 100},
     {"max_page_size", &IndexerConfig::maxPageSizeMb, 1, 4096},
     {"typographic_quotes", &IndexerConfig::typographicQuotes, 0, 1},
+    {"main_content", &IndexerConfig::mainContent, 0, 1},
+    {"compound_words", &IndexerConfig::compoundWords, 0, 1},
 };
 
 struct TextKey {
@@ -344,8 +347,9 @@ bool ApplyConfigValue(const std::string& rawKey, const std::string& rawValue,
     for (const std::string& w : Words(value)) config->excludes.push_back(w);
   } else if (key == "skip_elements") {
     config->skipElements.clear();
-    for (std::string w : Words(value)) {
-      for (char& c : w) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    SkipSelectors check;
+    for (const std::string& w : Words(value)) {
+      if (!AddSkipSelector(w, &check, error)) return false;
       config->skipElements.push_back(w);
     }
   } else if (key == "skip_words") {

@@ -44,7 +44,11 @@ struct IndexerConfig {
   // pages, highlighted source code, downloads, packages).
   std::vector<std::string> skipFolders = {"_sources", "_modules", "_static", "_images",
                                           "_downloads", "node_modules", "__pycache__"};
+  // Elements whose text is left out: names, .class and #id selectors.
   std::vector<std::string> skipElements = {"nav", "form"};
+  // A page that marks its main content (<main>, role="main", one
+  // <article>) has only that as its text.
+  int32_t mainContent = 1;
   std::string templateFile;               // empty: the built-in template
   std::string languageFile;               // STR_ lines overriding the English texts
   std::string recommendedFile;
@@ -67,6 +71,9 @@ struct IndexerConfig {
   // table of contents, a site map); pages that are partly links get a boost
   // between it and 10.
   int32_t listingBoost = 5;
+  // Words typed joined by punctuation (f-string, os.path.join, __init__)
+  // are searched where they stand so joined (needs phrases).
+  int32_t compoundWords = 1;
 
   // Categories and custom meta fields, in number order.
   std::vector<CategoryConfig> categories;

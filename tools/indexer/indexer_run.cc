@@ -428,7 +428,14 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
   IndexBuilder builder(&normaliser, config.wordJoinChars);
   for (const std::string& w : config.skipWords) builder.AddSkipWord(w);
   PageIndexer pages{config, report, *summary, builder, output.dir(), {}, {}, false, {}};
-  pages.extractOptions.skipElements = config.skipElements;
+  for (const std::string& selector : config.skipElements) {
+    // Checked when the configuration was read.
+    if (!AddSkipSelector(selector, &pages.extractOptions.skip, &error)) {
+      report.Error(error);
+      return 2;
+    }
+  }
+  pages.extractOptions.mainContentOnly = config.mainContent == 1;
   for (std::size_t i = 0; i < files.size() && !stopped(); ++i) {
     pages.Index(files[i]);
     report.Progress(i + 1, files.size());

@@ -4,10 +4,13 @@
 // What the indexer takes from one document: its texts in reading order and
 // the meta information, all in UTF-8, entities decoded, nothing escaped yet.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "content_rules.h"
 
 namespace kerv {
 
@@ -19,6 +22,11 @@ enum class BlockKind {
 struct TextBlock {
   BlockKind kind;
   std::string text;
+  uint8_t regions = 0;  // kInMain, kInArticle (content_rules.h): where the block stands
+  // Visible bytes (not white space) of the block, and of those the bytes
+  // inside links.
+  std::size_t textBytes = 0;
+  std::size_t linkTextBytes = 0;
 };
 
 struct PageContent {
@@ -29,15 +37,18 @@ struct PageContent {
   std::string parserMessages;              // what the HTML parser said, summed up ("": nothing)
   // Visible bytes (not white space) of the body text, and of those the
   // bytes inside links: a page that is mostly links is a listing (an index,
-  // a table of contents) rather than the page a reader is looking for.
+  // a table of contents) rather than the page a reader is looking for. Only
+  // the text the page keeps counts (its main content, without the parts
+  // left out).
   std::size_t textBytes = 0;
   std::size_t linkTextBytes = 0;
 };
 
 struct ExtractOptions {
-  // Elements whose text is left out, besides script, style and the like
-  // (lower-case tag names, e.g. "nav").
-  std::vector<std::string> skipElements;
+  // Elements whose text is left out, besides script, style and the like.
+  SkipSelectors skip;
+  // A page that marks its main content has only that as its text.
+  bool mainContentOnly = true;
 };
 
 // Parses an HTML document with libxml2's HTML parser, which reads the

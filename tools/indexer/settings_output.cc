@@ -139,10 +139,16 @@ bool MakeSettings(const IndexerConfig& config, const IndexFacts& facts, Settings
   s->DisplayMetaDesc = config.displayDescription;
   s->DisplayContext = config.displayContext;
   s->ContextSize = config.contextSize;
+  // Numbers stand in the page text as words and joiners: snippets keep
+  // them whole.
+  s->ContextWholeNumbers = 1;
   s->MaxContextKeywords = config.contextKeywords;
   s->Highlighting = config.highlighting;
   s->GotoHighlight = config.gotoHighlight;
   s->AllowExactPhrase = config.phrases;
+  // The page text keeps the punctuation inside runs of text as joiner
+  // tokens, which is what a compound term is checked against.
+  s->CompoundTerms = config.phrases == 1 && config.compoundWords == 1 ? 1 : 0;
   s->UseDateTime = config.displayDate;
   s->DisplayDate = config.displayDate;
   s->DisplayURL = config.displayUrl;
