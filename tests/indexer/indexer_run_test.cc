@@ -361,13 +361,14 @@ TEST_F(IndexerRun, AnInterruptedRunLeavesNothingBehind) {
   EXPECT_EQ(entries, 1);  // only the site
 }
 
-TEST_F(IndexerRun, RefusesToReplaceAFolderThatIsNotAnIndex) {
+TEST_F(IndexerRun, RefusesToWriteIntoTheSiteFolder) {
   Write("a.html", Page("A", "<p>a</p>"));
   config_.outputDir = site_;  // a typo that names the site itself
   IndexRun run = Index(config_);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("holds no index"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("is the site folder"), std::string::npos) << run.err;
   EXPECT_TRUE(std::filesystem::exists(site_ + "/a.html"));
+  EXPECT_FALSE(std::filesystem::exists(site_ + "/settings.kdat"));
 }
 
 TEST_F(IndexerRun, ReadsMetaFieldsCategoriesDatesAndBoosts) {

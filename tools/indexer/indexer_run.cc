@@ -44,6 +44,8 @@ constexpr std::size_t kMaxImageBytes = 500;
 // with at least that much of end-of-page breaks, so the reader never meets
 // the end of the file while tokens of the last page are still in its buffer.
 constexpr std::size_t kPageTextTail = 128;
+// The pictures of results, copied beside the index.
+constexpr const char kImageFolder[] = "kerv_images";
 
 class Reporter {
  public:
@@ -209,10 +211,12 @@ struct PageIndexer {
     }
     // Images are copied beside the index: search.cgi shows them from its
     // data folder.
-    fs::create_directories(fs::path(outputDir) / "images", ec);
+    // The folder's name is kerv-index's own, so that it never meets a
+    // site's "images" folder in a data folder that also serves the site.
+    fs::create_directories(fs::path(outputDir) / kImageFolder, ec);
     const std::string fileName = std::to_string(copiedImages.size()) + "-" + FileName(sitePath);
-    const std::string name = "images/" + UrlEncodePath(fileName);
-    fs::copy_file(source, fs::path(outputDir) / "images" / fileName,
+    const std::string name = std::string(kImageFolder) + "/" + UrlEncodePath(fileName);
+    fs::copy_file(source, fs::path(outputDir) / kImageFolder / fileName,
                   fs::copy_options::overwrite_existing, ec);
     if (ec) {
       report.Warn(file.relPath + ": cannot copy the image '" + ref + "': " + ec.message());
@@ -419,6 +423,14 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
   for (const std::string& w : walkReport.warnings) report.Warn(w);
   summary->passedOver = walkReport.passedOver();
 
+  {
+    std::error_code ec;
+    if (fs::equivalent(config.siteDir, config.outputDir, ec)) {
+      report.Error("the output folder " + config.outputDir +
+                   " is the site folder; choose a folder of its own for the index");
+      return 1;
+    }
+  }
   StagedOutput output;
   if (!output.Begin(config.outputDir, &error)) {
     report.Error(error);
@@ -509,6 +521,16 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
     report.Error(config.templateFile + ": cannot read the template: " + error);
     return 2;
   }
+  // A template the owner edited in the data folder stays as it is.
+  std::vector<std::string> notes;
+  std::string edited;
+  if (output.EditedTemplate(&edited) && edited != templ) {
+    notes.push_back(config.outputDir + "/search_template.html was changed since kerv-index " +
+                    "wrote it: kept (remove it to get the new one)");
+    templ = std::move(edited);
+  } else {
+    output.SetWrittenTemplate(templ);
+  }
   if (!WriteFileBytes(output.dir(), "search_template.html", templ, &error)) {
     report.Error(error);
     return 1;
@@ -519,7 +541,7 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
     report.Error("interrupted; the index was not changed");
     return 130;
   }
-  if (!output.Commit(&error)) {
+  if (!output.Commit(&notes, &error)) {
     report.Error(error);
     return 1;
   }
@@ -544,6 +566,7 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
                  walkReport.unreadableFolders, walkReport.specialFiles, walkReport.linkLoops,
                  walkReport.danglingLinks);
   }
+  for (const std::string& note : notes) std::fprintf(out, "Note: %s\n", note.c_str());
   return 0;
 }
 
