@@ -205,6 +205,7 @@ const TextKey kTextKeys[] = {
     {"xml_description", &IndexerConfig::xmlDescription},
     {"xml_url", &IndexerConfig::xmlUrl},
     {"word_join_chars", &IndexerConfig::wordJoinChars},
+    {"web_user", &IndexerConfig::webUser},
 };
 
 const TextKey kPathKeys[] = {
@@ -430,11 +431,16 @@ const char* UsageText() {
          "\n"
          "Options:\n"
          "  -c, --config FILE     read settings from FILE (key = value lines)\n"
-         "  -o, --output DIR      write the index to DIR (replaced when the run succeeds)\n"
+         "  -o, --output DIR      write the index into the data folder DIR (the index\n"
+         "                        files are replaced when the run succeeds; the\n"
+         "                        folder's other files are kept)\n"
          "  -u, --base-url URL    prefix of every page URL (default /)\n"
          "  -l, --language NAME   stemming language (english, french, ...) or none\n"
          "  -s, --set KEY=VALUE   any config key, e.g. --set context_size=30\n"
          "  -q, --quiet           no progress line\n"
+         "      --check DIR       check the data folder DIR as the web server sees it\n"
+         "                        (as the user web_user, default www-data) and say what\n"
+         "                        to fix\n"
          "  -h, --help            this text\n"
          "      --version         the program's version\n"
          "\n"
@@ -486,6 +492,10 @@ bool ParseCommandLine(int argc, char** argv, IndexerConfig* config, CommandActio
     } else if (arg == "--version") {
       *action = CommandAction::kVersion;
       return true;
+    } else if (is(arg, "--check", "--check")) {
+      if (!needValue(i, arg, &value)) return false;
+      config->checkDir = value;
+      *action = CommandAction::kCheck;
     } else if (arg == "-q" || arg == "--quiet") {
       config->quiet = true;
     } else if (is(arg, "-o", "--output")) {

@@ -115,6 +115,13 @@ struct IndexerConfig {
   // settings.kdat keys given by their own names, applied last.
   std::vector<std::pair<std::string, std::string>> rawSettings;
 
+  // The user the web server runs search.cgi as: it must be able to write
+  // the search log (kerv-index gives it a log folder it creates when run
+  // as root) and --check checks the data folder as this user.
+  std::string webUser = "www-data";
+  // --check DIR: the data folder to check instead of indexing.
+  std::string checkDir;
+
   bool quiet = false;
 };
 
@@ -135,7 +142,7 @@ bool ApplyConfigValue(const std::string& key, const std::string& value,
 bool ReadConfigFile(const std::string& path, IndexerConfig* config, std::string* error);
 
 // What the command line asks for.
-enum class CommandAction { kIndex, kHelp, kVersion };
+enum class CommandAction { kIndex, kCheck, kHelp, kVersion };
 
 // Parses the arguments (after the program name): options first read the
 // config file named by --config, then apply the other options over it.

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "default_template.h"
+#include "deploy_check.h"
 #include "index/index_writer.h"
 #include "index/page_text_format.h"
 #include "index/settings_writer.h"
@@ -567,6 +568,12 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
                  walkReport.danglingLinks);
   }
   for (const std::string& note : notes) std::fprintf(out, "Note: %s\n", note.c_str());
+  if (settings.Logging == 1) {
+    for (const std::string& line :
+         PrepareLogFolder(config.outputDir, settings.LogFileName, LookUpWebUser(config.webUser))) {
+      std::fprintf(out, "%s\n", line.c_str());
+    }
+  }
   return 0;
 }
 
