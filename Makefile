@@ -51,7 +51,10 @@ fuzz: deps
 
 test: test-fast test-asan test-fuzz
 
-demo: build
+# The demo needs only the two programs, not the tests and the benchmark.
+demo: deps
+	cmake -S . -B build -G Ninja -DKERV_WERROR=ON
+	cmake --build build -j $(JOBS) --target search_cgi kerv_index
 	./scripts/demo.sh
 
 bench-peers: build
