@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "index/index_folder.h"
+#include "data_folder.h"
 
 namespace kerv {
 namespace {

@@ -32,7 +32,7 @@ enum class PathResult {
 // field is cut at the field's end. On a refusal the directories are left
 // as "." and must not be used for a search. When the data directory holds
 // kerv-index's link to its current index generation, dataDir becomes that
-// generation's folder (index/index_folder.h); relDataDir stays the same.
+// generation's folder (data_folder.h); relDataDir stays the same.
 PathResult SetProgramPaths(const char* program_path, FormData* form,
                            RequestValues* params);
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "index/index_folder.h"
+#include "data_folder.h"
 #include "output/writers.h"
 
 namespace kerv {

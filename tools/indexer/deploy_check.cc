@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "engine.h"
-#include "index/index_folder.h"
+#include "data_folder.h"
 
 namespace kerv {
 namespace fs = std::filesystem;

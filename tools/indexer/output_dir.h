@@ -15,7 +15,7 @@
 //
 // A run writes its generation beside the current one and swaps the
 // `current` link with one rename: a search reads every file from one
-// generation (index/index_folder.h), and a failed or interrupted run
+// generation (data_folder.h), and a failed or interrupted run
 // leaves the folder as it was. The generation before the current one is
 // kept for the searches that started on it.
 

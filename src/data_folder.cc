@@ -1,4 +1,4 @@
-#include "index/index_folder.h"
+#include "data_folder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
