@@ -43,6 +43,7 @@ mkdir -p "$www"
 # keeps everything else, so the demo re-indexes in place as a live site
 # would.
 cp -R "$root/sample/site/." "$www/"
+cp "$root/js/kerv-highlight.js" "$www/"
 cp "$cgi" "$www/search.cgi.new" && mv -f "$www/search.cgi.new" "$www/search.cgi"
 "$indexer" --config "$root/sample/kerv-index.conf" --output "$www" --quiet
 

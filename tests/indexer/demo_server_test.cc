@@ -91,8 +91,14 @@ TEST(DemoServer, ServesSearchesOverHttpAndStopsOnInterrupt) {
     page = HttpGet(port, "/search.cgi?kerv_query=cider");
   }
   EXPECT_NE(page.find("200 OK"), std::string::npos) << page << test::ReadFile(log);
-  EXPECT_NE(page.find("<a href=\"/recipes/farmhouse-cider.html\" >Farmhouse"), std::string::npos)
+  // Result links carry the words for kerv-highlight.js, and the results page
+  // is the orchard's own page around the results.
+  EXPECT_NE(page.find("<a href=\"/recipes/farmhouse-cider.html?kerv_highlight=cider\" >Farmhouse"),
+            std::string::npos)
       << page;
+  EXPECT_NE(page.find("<p class=\"site-name\"><a href=\"/index.html\">Ashgrove Community Orchard"),
+            std::string::npos);
+  EXPECT_NE(HttpGet(port, "/kerv-highlight.js").find("200 OK"), std::string::npos);
   EXPECT_NE(HttpGet(port, "/guides/winter-pruning.html").find("200 OK"), std::string::npos);
   // The index files are for search.cgi only.
   EXPECT_NE(HttpGet(port, "/settings.kdat").find("403"), std::string::npos);

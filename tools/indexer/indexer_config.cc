@@ -206,6 +206,7 @@ const TextKey kTextKeys[] = {
     {"xml_url", &IndexerConfig::xmlUrl},
     {"word_join_chars", &IndexerConfig::wordJoinChars},
     {"web_user", &IndexerConfig::webUser},
+    {"template_from", &IndexerConfig::templateFrom},
 };
 
 const TextKey kPathKeys[] = {
@@ -438,6 +439,9 @@ const char* UsageText() {
          "  -l, --language NAME   stemming language (english, french, ...) or none\n"
          "  -s, --set KEY=VALUE   any config key, e.g. --set context_size=30\n"
          "  -q, --quiet           no progress line\n"
+         "      --template-from PAGE  make the results page from PAGE, a page of the\n"
+         "                        site (its path there): its header, navigation and\n"
+         "                        footer kept, its <main> content replaced by the results\n"
          "      --check DIR       check the data folder DIR as the web server sees it\n"
          "                        (as the user web_user, default www-data) and say what\n"
          "                        to fix\n"
@@ -492,6 +496,9 @@ bool ParseCommandLine(int argc, char** argv, IndexerConfig* config, CommandActio
     } else if (arg == "--version") {
       *action = CommandAction::kVersion;
       return true;
+    } else if (is(arg, "--template-from", "--template-from")) {
+      if (!needValue(i, arg, &value) || !ApplyConfigValue("template_from", value, "", config, error))
+        return false;
     } else if (is(arg, "--check", "--check")) {
       if (!needValue(i, arg, &value)) return false;
       config->checkDir = value;

@@ -46,6 +46,7 @@ struct IndexerConfig {
                                           "_downloads", "node_modules", "__pycache__"};
   std::vector<std::string> skipElements = {"nav", "form"};
   std::string templateFile;               // empty: the built-in template
+  std::string templateFrom;               // a page of the site to make the template from
   std::string languageFile;               // STR_ lines overriding the English texts
   std::string recommendedFile;
 

@@ -25,6 +25,7 @@
 #include "page_fields.h"
 #include "recommended_list.h"
 #include "settings_output.h"
+#include "site_template.h"
 #include "site_walk.h"
 #include "text_escape.h"
 #include "word_normaliser.h"
@@ -521,6 +522,25 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
   if (!config.templateFile.empty() && !ReadWholeFile(config.templateFile, &templ, &error)) {
     report.Error(config.templateFile + ": cannot read the template: " + error);
     return 2;
+  }
+  if (config.templateFile.empty() && !config.templateFrom.empty()) {
+    SiteTemplateInput site;
+    site.pagePath = config.templateFrom;
+    while (site.pagePath.rfind("./", 0) == 0) site.pagePath.erase(0, 2);
+    site.baseUrl = config.baseUrl;
+    site.style = kResultsStyle;
+    site.options = config.formFormat == 2;
+    const std::string path = (fs::path(config.siteDir) / site.pagePath).string();
+    if (!ReadWholeFile(path, &site.page, &error)) {
+      report.Error(path + ": cannot read the page to make the template from: " + error);
+      return 2;
+    }
+    if (!MakeSiteTemplate(site, &templ, &error)) {
+      report.Error(error);
+      return 2;
+    }
+  } else if (config.templateFile.empty() && config.formFormat != 2) {
+    RemoveFormOptions(&templ);
   }
   // A template the owner edited in the data folder stays as it is.
   std::vector<std::string> notes;
