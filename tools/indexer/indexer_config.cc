@@ -180,6 +180,7 @@ const SwitchKey kIntKeys[] = {
     {"substring", &IndexerConfig::substring, 0, 1},
     {"timing", &IndexerConfig::timing, 0, 1},
     {"logging", &IndexerConfig::logging, 0, 1},
+    {"accessible_markup", &IndexerConfig::accessibleMarkup, 0, 1},
     {"max_matches", &IndexerConfig::maxMatches, 1, 1000000000},
     {"max_context_seeks", &IndexerConfig::maxContextSeeks, 0, 1000000000},
     {"max_search_time", &IndexerConfig::maxSearchTime, 1, 3600},

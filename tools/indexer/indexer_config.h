@@ -75,6 +75,7 @@ struct IndexerConfig {
 
   // What search.cgi shows. -1 = decided from the index.
   int32_t formFormat = 2;
+  int32_t accessibleMarkup = 1;  // labelled controls, picture links out of the tab order
   int32_t displayTitle = 1;
   int32_t displayDescription = 1;
   int32_t displayContext = 1;
