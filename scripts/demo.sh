@@ -45,7 +45,9 @@ mkdir -p "$www"
 cp -R "$root/sample/site/." "$www/"
 cp "$root/js/kerv-highlight.js" "$www/"
 cp "$cgi" "$www/search.cgi.new" && mv -f "$www/search.cgi.new" "$www/search.cgi"
-"$indexer" --config "$root/sample/kerv-index.conf" --output "$www" --quiet
+# The site's address makes the page URLs, and so the RSS links, full ones.
+"$indexer" --config "$root/sample/kerv-index.conf" --output "$www" --quiet \
+  --set "site_url=http://127.0.0.1:$port/"
 
 conf="$demo/lighttpd.conf"
 cat > "$conf" <<CONF

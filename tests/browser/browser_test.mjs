@@ -242,7 +242,7 @@ try {
         fail(`${where}: the filter gave ${page.url()}`);
       }
       const urls = await page.$$eval(".result_title a", (as) => as.map((a) => a.getAttribute("href")));
-      if (urls.length === 0 || urls.some((u) => !u.startsWith("/recipes/"))) {
+      if (urls.length === 0 || urls.some((u) => !new URL(u, base).pathname.startsWith("/recipes/"))) {
         fail(`${where}: the recipe filter shows ${urls.join(", ")}`);
       }
       await firstResultAboveFold("recipes for apple");

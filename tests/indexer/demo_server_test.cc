@@ -93,7 +93,8 @@ TEST(DemoServer, ServesSearchesOverHttpAndStopsOnInterrupt) {
   EXPECT_NE(page.find("200 OK"), std::string::npos) << page << test::ReadFile(log);
   // Result links carry the words for kerv-highlight.js, and the results page
   // is the orchard's own page around the results.
-  EXPECT_NE(page.find("<a href=\"/recipes/farmhouse-cider.html?kerv_highlight=cider\" >Farmhouse"),
+  EXPECT_NE(page.find("<a href=\"http://127.0.0.1:" + portText +
+                      "/recipes/farmhouse-cider.html?kerv_highlight=cider\" >Farmhouse"),
             std::string::npos)
       << page;
   EXPECT_NE(page.find("<p class=\"site-name\"><a href=\"/index.html\">Ashgrove Community Orchard"),

@@ -198,6 +198,7 @@ struct TextKey {
 
 const TextKey kTextKeys[] = {
     {"base_url", &IndexerConfig::baseUrl},
+    {"site_url", &IndexerConfig::siteUrl},
     {"log_file", &IndexerConfig::logFile},
     {"link_back_url", &IndexerConfig::linkBackUrl},
     {"link_target", &IndexerConfig::linkTarget},

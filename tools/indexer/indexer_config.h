@@ -37,6 +37,9 @@ struct IndexerConfig {
   std::string siteDir;
   std::string outputDir;
   std::string baseUrl = "/";
+  // The site's address (https://example.org/): put before a base_url that
+  // is a path, so that page URLs, RSS item links among them, are full.
+  std::string siteUrl;
   std::vector<std::string> extensions = {".html", ".htm"};
   std::vector<std::string> excludes;      // path patterns of files left out
   // Folders never entered, by name: the copies and assets that document

@@ -352,6 +352,13 @@ struct PageIndexer {
   }
 };
 
+// "https://example.org/..." rather than a path.
+bool IsFullAddress(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  return scheme != std::string::npos && scheme > 0 &&
+         url.find_first_of("/?#") == scheme + 1;
+}
+
 std::size_t LongestLine(const std::string& bytes) {
   std::size_t longest = 0, start = 0;
   while (start < bytes.size()) {
@@ -375,12 +382,31 @@ uint64_t FolderBytes(const std::string& dir) {
 
 }  // namespace
 
-int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunSummary* summary,
+int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSummary* summary,
                const volatile std::sig_atomic_t* interrupted) {
   auto stopped = [&]() { return interrupted != nullptr && *interrupted != 0; };
   const auto start = Clock::now();
   *summary = RunSummary();
-  Reporter report(err, config.quiet, summary);
+  Reporter report(err, given.quiet, summary);
+  // Page URLs are full addresses when the site's address is known: feed
+  // readers cannot follow the relative links of an RSS item.
+  IndexerConfig config = given;
+  if (!IsFullAddress(config.baseUrl)) {
+    if (!config.siteUrl.empty()) {
+      if (!IsFullAddress(config.siteUrl)) {
+        report.Error("site_url '" + config.siteUrl + "' is not a full address such as "
+                     "https://example.org/");
+        return 2;
+      }
+      std::string site = config.siteUrl;
+      while (!site.empty() && site.back() == '/') site.pop_back();
+      config.baseUrl = site + (config.baseUrl.rfind('/', 0) == 0 ? "" : "/") + config.baseUrl;
+    } else {
+      report.Warn("the page URLs are paths (base_url = " + config.baseUrl +
+                  "), so the links of the RSS results are too, and feed readers cannot "
+                  "follow them; give the site's address with site_url = https://your.site/");
+    }
+  }
   if (config.siteDir.empty() || config.outputDir.empty()) {
     report.Error(config.siteDir.empty() ? "no site folder given (see --help)"
                                         : "no output folder given (--output or output = ...)");
@@ -527,7 +553,7 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
     SiteTemplateInput site;
     site.pagePath = config.templateFrom;
     while (site.pagePath.rfind("./", 0) == 0) site.pagePath.erase(0, 2);
-    site.baseUrl = config.baseUrl;
+    site.baseUrl = given.baseUrl;
     site.style = kResultsStyle;
     site.options = config.formFormat == 2;
     const std::string path = (fs::path(config.siteDir) / site.pagePath).string();
