@@ -74,7 +74,7 @@ TEST_F(ResultBlocksTest, AccessibleMarkupKeepsThePictureLinkOutOfTheTabOrder) {
   site.Load({p}, 1);
   ShowEverything(engine().settings);
   engine().settings.AccessibleMarkup = 1;
-  std::snprintf(engine().relDataDir, sizeof(engine().relDataDir), ".");
+  std::snprintf(engine().request.relDataDir, sizeof(engine().request.relDataDir), ".");
   std::vector<SearchResult> results = ResultsFor({0});
   ASSERT_EQ(WriteResultBlocks(engine(), results.data(), 1), RunStatus::kContinue);
   EXPECT_NE(site.e.Results().find("<div class=\"result_image\"><a href=\"docs/apples.html\"  "

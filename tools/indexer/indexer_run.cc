@@ -125,7 +125,9 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
       return false;
     }
     if (used == bytes->size()) bytes->resize(bytes->size() * 2);
-    const std::size_t room = std::min<uint64_t>(bytes->size() - used, limit + 1 - used);
+    // Without a limit, limit + 1 would wrap to 0 and read nothing.
+    std::size_t room = bytes->size() - used;
+    if (limit != UINT64_MAX && limit + 1 - used < room) room = limit + 1 - used;
     const ssize_t n = read(fd, bytes->data() + used, room);
     if (n < 0) {
       if (errno == EINTR) continue;
