@@ -9,7 +9,8 @@
 #   make bench-relevance   Kerv and Xapian Omega ranking the same two real manuals
 
 PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
-            libstemmer-dev libxml2-dev libxml2-utils lighttpd clang libclang-rt-14-dev
+            libstemmer-dev libxml2-dev libxml2-utils lighttpd clang libclang-rt-14-dev \
+            chromium nodejs npm
 # What the relevance benchmark needs besides the build: the manuals and Omega.
 BENCH_PACKAGES := python3 postgresql-doc-15 sqlite3-doc python3.11-doc xapian-omega \
                   xapian-tools
@@ -21,7 +22,7 @@ FUZZ_JOBS ?= 4
 # and run.
 FUZZ_SMOKE_SECONDS ?= 3
 
-.PHONY: deps build build-asan test test-fast test-asan test-fuzz fuzz demo bench-peers bench-relevance clean
+.PHONY: deps browser-deps build build-asan test test-fast test-asan test-fuzz fuzz demo bench-peers bench-relevance clean
 
 deps:
 	@./scripts/install-deps.sh $(PACKAGES)
@@ -34,10 +35,14 @@ build-asan: deps
 	cmake -S . -B build-asan -G Ninja -DKERV_WERROR=ON -DKERV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-asan -j $(JOBS)
 
-test-fast: build
+# The browser test's npm packages, as package-lock.json pins them.
+browser-deps: deps
+	cd tests/browser && npm ci --no-audit --no-fund --loglevel=error
+
+test-fast: build browser-deps
 	cd build && ctest --output-on-failure -j $(JOBS)
 
-test-asan: build-asan
+test-asan: build-asan browser-deps
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
@@ -51,7 +56,10 @@ fuzz: deps
 
 test: test-fast test-asan test-fuzz
 
-demo: build
+# The demo needs only the two programs, not the tests and the benchmark.
+demo: deps
+	cmake -S . -B build -G Ninja -DKERV_WERROR=ON
+	cmake --build build -j $(JOBS) --target search_cgi kerv_index
 	./scripts/demo.sh
 
 bench-peers: build

@@ -30,19 +30,24 @@ lighttpd_bin="$(command -v lighttpd || true)"
 [ -n "$lighttpd_bin" ] || lighttpd_bin=/usr/sbin/lighttpd
 [ -x "$lighttpd_bin" ] || die "lighttpd is not installed (Debian package: lighttpd)"
 
-mkdir -p "$demo"
+# Nothing may answer on the port yet: a server already there (a demo
+# started before, say) would answer for this one.
+if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+  die "port $port is already in use (another demo?); stop it or choose another port: scripts/demo.sh $((port + 1))"
+fi
 
-# The index is written next to search.cgi: in a standard installation the
-# program reads its settings, template and index from its own folder.
-"$indexer" --config "$root/sample/kerv-index.conf" --output "$demo/index"
+mkdir -p "$www"
 
-rm -rf "$www.new"
-mkdir -p "$www.new"
-cp -R "$root/sample/site/." "$www.new/"
-cp -R "$demo/index/." "$www.new/"
-cp "$cgi" "$www.new/search.cgi"
-rm -rf "$www"
-mv "$www.new" "$www"
+# The served folder is the site with search.cgi beside its pages, and the
+# data folder of the index too: kerv-index writes its files into it and
+# keeps everything else, so the demo re-indexes in place as a live site
+# would.
+cp -R "$root/sample/site/." "$www/"
+cp "$root/js/kerv-highlight.js" "$www/"
+cp "$cgi" "$www/search.cgi.new" && mv -f "$www/search.cgi.new" "$www/search.cgi"
+# The site's address makes the page URLs, and so the RSS links, full ones.
+"$indexer" --config "$root/sample/kerv-index.conf" --output "$www" --quiet \
+  --set "site_url=http://127.0.0.1:$port/"
 
 conf="$demo/lighttpd.conf"
 cat > "$conf" <<CONF
@@ -56,7 +61,7 @@ index-file.names = ("index.html")
 cgi.assign = (".cgi" => "")
 # The index files, the template and any search log are for search.cgi only.
 url.access-deny = (".kdat", "search_template.html", "~")
-\$HTTP["url"] =~ "^/logs/" { url.access-deny = ("") }
+\$HTTP["url"] =~ "^/(logs|\\.kerv-index)/" { url.access-deny = ("") }
 mimetype.assign = (
   ".html" => "text/html; charset=utf-8",
   ".htm" => "text/html; charset=utf-8",
@@ -82,20 +87,32 @@ stop() {
 }
 trap stop INT TERM
 
-# Wait until the server answers (or has died, e.g. because the port is taken).
+# Wait until the server answers, or has died (the port was taken meanwhile,
+# the configuration is refused).
+started=
 for _ in $(seq 1 50); do
-  if ! kill -0 "$server" 2>/dev/null; then
-    wait "$server" || true
-    die "lighttpd did not start; see $demo/error.log (is port $port already in use?)"
-  fi
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
+  if ! kill -0 "$server" 2>/dev/null; then break; fi
+  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then started=1; break; fi
   sleep 0.1
 done
+if [ -z "$started" ] || ! kill -0 "$server" 2>/dev/null; then
+  trap - INT TERM
+  kill -TERM "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  die "lighttpd did not start on port $port; see $demo/error.log"
+fi
 
 echo
 echo "Kerv demo: the sample site is served on http://127.0.0.1:$port/"
 echo "Search it:  http://127.0.0.1:$port/search.cgi?kerv_query=pruning"
 echo "Press Ctrl-C to stop."
-# Ctrl-C reaches lighttpd too; either way the demo ends through stop.
-wait "$server" || true
-stop
+# Ctrl-C reaches lighttpd too, and the demo ends through stop. A server
+# that ends by itself is a failure.
+status=0
+wait "$server" || status=$?
+trap - INT TERM
+if [ "$status" -ne 0 ] && [ "$status" -le 128 ]; then
+  die "lighttpd stopped (status $status); see $demo/error.log"
+fi
+echo
+echo "Demo stopped."

@@ -3,6 +3,8 @@
 set -e
 missing=""
 for p in "$@"; do
+  # A Node.js that brings its own npm (and conflicts with Debian's) will do.
+  if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "data_folder.h"
+
 namespace kerv {
 namespace {
 
@@ -42,10 +44,7 @@ bool HasParentComponent(const char* text) {
   }
 }
 
-}  // namespace
-
-PathResult SetProgramPaths(const char* program_path, FormData* form,
-                           RequestValues* params) {
+PathResult SetPaths(const char* program_path, FormData* form, RequestValues* params) {
   const std::string path = program_path != nullptr ? program_path : "";
   SetField(params->dataDir, sizeof params->dataDir, ".");
   SetField(params->relDataDir, sizeof params->relDataDir, ".");
@@ -98,6 +97,18 @@ PathResult SetProgramPaths(const char* program_path, FormData* form,
   SetField(params->dataDir, sizeof params->dataDir, data_dir);
   SetField(params->relDataDir, sizeof params->relDataDir, rel);
   return PathResult::kOk;
+}
+
+}  // namespace
+
+PathResult SetProgramPaths(const char* program_path, FormData* form,
+                           RequestValues* params) {
+  const PathResult result = SetPaths(program_path, form, params);
+  // The files of one index generation, fixed once for the whole request.
+  if (result == PathResult::kOk) {
+    ResolveIndexGeneration(params->dataDir, params->dataDir, sizeof params->dataDir);
+  }
+  return result;
 }
 
 }  // namespace kerv

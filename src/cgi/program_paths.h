@@ -30,7 +30,9 @@ enum class PathResult {
 // Fills params->programName, dataDir and relDataDir from the program path
 // and the request's search_type, root and bookcode. A value longer than its
 // field is cut at the field's end. On a refusal the directories are left
-// as "." and must not be used for a search.
+// as "." and must not be used for a search. When the data directory holds
+// kerv-index's link to its current index generation, dataDir becomes that
+// generation's folder (data_folder.h); relDataDir stays the same.
 PathResult SetProgramPaths(const char* program_path, FormData* form,
                            RequestValues* params);
 

@@ -120,14 +120,18 @@ void WriteLogLine(SearchEngine& engine) {
   const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int code = errno;
-    const bool xml = engine.request.xml != 0;
-    if (xml) Print(engine, "<kerv-error>");
-    Print(engine, "%s", LogOpenErrorText(code).c_str());
-    Print(engine,
-          "Log filename and path not found (%s). Check that you specified the correct log "
-          "filename in your Indexer settings.<br />",
-          path);
-    if (xml) Print(engine, "</kerv-error>\n");
+    static constexpr char kMessage[] =
+        "%sLog filename and path not found (%s). Check that you specified the correct log "
+        "filename in your Indexer settings.<br />";
+    if (engine.request.xml != 0) {
+      Print(engine, "<kerv-error>");
+      Print(engine, kMessage, LogOpenErrorText(code).c_str(), path);
+      Print(engine, "</kerv-error>\n");
+    } else {
+      // Into the page, after the results: printed at once it would stand
+      // before the doctype and put every browser into quirks mode.
+      AppendResults(engine, kMessage, LogOpenErrorText(code).c_str(), path);
+    }
     return;
   }
   // One write of the whole line: with O_APPEND each write lands at the

@@ -10,6 +10,12 @@ namespace {
 
 constexpr int kPerPageChoices[] = {10, 20, 50, 100};
 
+// With AccessibleMarkup 1 every control has a <label>: its text is the
+// control's name for screen readers and a larger target for a pointer.
+// Without it the form is written exactly as before, for the templates and
+// style sheets written for that.
+bool Labels(const SearchEngine& engine) { return engine.settings.AccessibleMarkup == 1; }
+
 void AppendSelected(SearchEngine& engine, Section section) {
   AppendSection(engine, section, " selected=\"selected\"");
 }
@@ -28,15 +34,21 @@ void WriteSelectEnd(SearchEngine& engine, Section section) {
 
 // One category check box; the all-categories box is value -1.
 void WriteCheckBox(SearchEngine& engine, int32_t value, bool checked, const char* text) {
+  const bool labels = Labels(engine);
   AppendSection(engine, Section::kCategories,
-                "<li><input type=\"checkbox\" name=\"kerv_cat[]\" value=\"%d\"", value);
+                labels ? "<li><label><input type=\"checkbox\" name=\"kerv_cat[]\" value=\"%d\""
+                       : "<li><input type=\"checkbox\" name=\"kerv_cat[]\" value=\"%d\"",
+                value);
   if (checked) AppendSection(engine, Section::kCategories, " checked=\"checked\"");
-  AppendSection(engine, Section::kCategories, ">%s</input></li>\n", text);
+  AppendSection(engine, Section::kCategories,
+                labels ? " />%s</label></li>\n" : ">%s</input></li>\n", text);
 }
 
 void WriteResultsPerPage(SearchEngine& engine) {
+  const bool labels = Labels(engine);
   AppendSection(engine, Section::kResultsPerPage,
-                "<span class=\"kerv_results_per_page\">%s\n",
+                labels ? "<label class=\"kerv_results_per_page\">%s\n"
+                       : "<span class=\"kerv_results_per_page\">%s\n",
                 engine.settings.texts[STR_FORM_RESULTS_PER_PAGE]);
   AppendSection(engine, Section::kResultsPerPage, "<select name=\"kerv_per_page\">\n");
   for (int choice : kPerPageChoices) {
@@ -44,7 +56,8 @@ void WriteResultsPerPage(SearchEngine& engine) {
     if (choice == engine.request.perPage) AppendSelected(engine, Section::kResultsPerPage);
     AppendSection(engine, Section::kResultsPerPage, ">%d</option>\n", choice);
   }
-  AppendSection(engine, Section::kResultsPerPage, "</select><br /><br /></span>\n");
+  AppendSection(engine, Section::kResultsPerPage,
+                labels ? "</select><br /><br /></label>\n" : "</select><br /><br /></span>\n");
 }
 
 bool IsSelectedCat(const RequestValues& r, int32_t cat) {
@@ -72,7 +85,10 @@ void WriteCategories(SearchEngine& engine) {
   const Settings& s = engine.settings;
   const RequestValues& r = engine.request;
   const int32_t first = FirstSelectedCat(r);
-  AppendSection(engine, Section::kCategories, "<span class=\"kerv_categories\">\n");
+  // A select is named by the label around it; check boxes each by their own.
+  const bool label = Labels(engine) && s.SearchMultiCats == 0;
+  AppendSection(engine, Section::kCategories,
+                label ? "<label class=\"kerv_categories\">\n" : "<span class=\"kerv_categories\">\n");
   AppendSection(engine, Section::kCategories, "%s ", s.texts[STR_FORM_CATEGORY]);
   if (s.SearchMultiCats != 0) {
     AppendSection(engine, Section::kCategories, "<ul>\n");
@@ -89,7 +105,7 @@ void WriteCategories(SearchEngine& engine) {
     }
     WriteSelectEnd(engine, Section::kCategories);
   }
-  AppendSection(engine, Section::kCategories, "</span>\n");
+  AppendSection(engine, Section::kCategories, label ? "</label>\n" : "</span>\n");
 }
 
 // Option lines of a dropdown or multi field; `selected(k)` marks option k.
@@ -112,6 +128,8 @@ void WriteMetaField(SearchEngine& engine, const MetaField& field,
   // A request value is at most 1,024 characters; escaped it needs five times
   // that room.
   char escaped[5 * kMaxMetaValueLen + 1];
+  const bool labels = Labels(engine);
+  if (labels) AppendSection(engine, Section::kMetaOptions, "<label>");
   switch (field.type) {
     case kMetaNumeric:
       HtmlEscapeText(value, escaped, sizeof escaped);
@@ -159,6 +177,7 @@ void WriteMetaField(SearchEngine& engine, const MetaField& field,
                     field.formLabel, field.name, escaped);
       break;
   }
+  if (labels) AppendSection(engine, Section::kMetaOptions, "</label>\n");
 }
 
 void WriteMetaFields(SearchEngine& engine) {
@@ -180,22 +199,25 @@ void WriteMatchOptions(SearchEngine& engine) {
   const Settings& s = engine.settings;
   AppendSection(engine, Section::kMatchOptions, "<span class=\"kerv_match\">%s \n",
                 s.texts[STR_FORM_MATCH]);
+  const bool labels = Labels(engine);
+  const char* open = labels ? "<label>" : "";
+  const char* close = labels ? "</label>" : "";
   if (engine.request.andMode == 0) {
     AppendSection(engine, Section::kMatchOptions,
-                  "<input type=\"radio\" name=\"kerv_and\" value=\"0\" "
-                  "checked=\"checked\" />%s\n",
-                  s.texts[STR_FORM_ANY_SEARCH_WORDS]);
+                  "%s<input type=\"radio\" name=\"kerv_and\" value=\"0\" "
+                  "checked=\"checked\" />%s%s\n",
+                  open, s.texts[STR_FORM_ANY_SEARCH_WORDS], close);
     AppendSection(engine, Section::kMatchOptions,
-                  "<input type=\"radio\" name=\"kerv_and\" value=\"1\" />%s\n",
-                  s.texts[STR_FORM_ALL_SEARCH_WORDS]);
+                  "%s<input type=\"radio\" name=\"kerv_and\" value=\"1\" />%s%s\n",
+                  open, s.texts[STR_FORM_ALL_SEARCH_WORDS], close);
   } else {
     AppendSection(engine, Section::kMatchOptions,
-                  "<input type=\"radio\" name=\"kerv_and\" value=\"0\" />%s\n",
-                  s.texts[STR_FORM_ANY_SEARCH_WORDS]);
+                  "%s<input type=\"radio\" name=\"kerv_and\" value=\"0\" />%s%s\n",
+                  open, s.texts[STR_FORM_ANY_SEARCH_WORDS], close);
     AppendSection(engine, Section::kMatchOptions,
-                  "<input type=\"radio\" name=\"kerv_and\" value=\"1\" "
-                  "checked=\"checked\" />%s\n",
-                  s.texts[STR_FORM_ALL_SEARCH_WORDS]);
+                  "%s<input type=\"radio\" name=\"kerv_and\" value=\"1\" "
+                  "checked=\"checked\" />%s%s\n",
+                  open, s.texts[STR_FORM_ALL_SEARCH_WORDS], close);
   }
 }
 
@@ -222,8 +244,11 @@ void WriteSearchForm(SearchEngine& engine) {
   const Settings& s = engine.settings;
   if (s.FormFormat <= 0 || engine.request.xml != 0) return;
   AppendSection(engine, Section::kSearchBox,
-                "%s <input type=\"text\" name=\"kerv_query\" size=\"20\" value=\"%s\" "
-                "id=\"kerv_searchbox\" class=\"kerv_searchbox\" />\n",
+                Labels(engine) ? "<label for=\"kerv_searchbox\">%s</label> <input type=\"text\" "
+                                 "name=\"kerv_query\" size=\"20\" value=\"%s\" "
+                                 "id=\"kerv_searchbox\" class=\"kerv_searchbox\" />\n"
+                               : "%s <input type=\"text\" name=\"kerv_query\" size=\"20\" "
+                                 "value=\"%s\" id=\"kerv_searchbox\" class=\"kerv_searchbox\" />\n",
                 s.texts[STR_FORM_SEARCHFOR], engine.output.displayQuery);
   AppendSection(engine, Section::kSearchButton,
                 "<input type=\"submit\" value=\"%s\" class=\"kerv_button\" />\n",

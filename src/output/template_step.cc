@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data_folder.h"
 #include "output/writers.h"
 
 namespace kerv {
@@ -143,7 +144,7 @@ void RunTemplateStep(SearchEngine& engine) {
     return;
   }
   char path[kDirSize + sizeof(kTemplateFile) + 1];
-  std::snprintf(path, sizeof path, "%s/%s", engine.request.dataDir, kTemplateFile);
+  TemplatePath(engine.request.dataDir, kTemplateFile, path, sizeof path);
   std::FILE* tmpl = std::fopen(path, "r");
   if (tmpl == nullptr) {
     Print(engine, "Error: Could not open template file.");

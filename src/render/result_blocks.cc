@@ -57,12 +57,17 @@ void WriteImage(SearchEngine& engine, bool xml) {
     return;
   }
   AppendResults(engine, "<div class=\"result_image\">");
+  // The picture repeats the title's link: with AccessibleMarkup it is kept
+  // out of the keyboard and reading order instead of being a nameless link.
+  const char* link = engine.settings.AccessibleMarkup == 1
+                         ? "<a href=\"%s\" %s aria-hidden=\"true\" tabindex=\"-1\">"
+                         : "<a href=\"%s\" %s>";
   if (engine.request.useEmbeddedWordMap != 0) {
     char document[kResultLinkSize];
     WholeDocumentLink(b.link, document, sizeof(document));
-    AppendResults(engine, "<a href=\"%s\" %s>", document, b.target);
+    AppendResults(engine, link, document, b.target);
   } else {
-    AppendResults(engine, "<a href=\"%s\" %s>", b.link, b.target);
+    AppendResults(engine, link, b.link, b.target);
   }
   AppendResults(engine, "<img src=\"%s\" alt=\"\" class=\"result_image\" />",
                 b.image);

@@ -120,7 +120,11 @@ void WriteHtmlRecommendation(SearchEngine& engine, const PageTexts& page,
   AppendSection(engine, out, "<div class=\"recommend_block\">\n");
   if (engine.settings.UseKervImage == 1 && page.image[0] != '\0') {
     AppendSection(engine, out, "<div class=\"recommend_image\">");
-    AppendSection(engine, out, "<a href=\"%s\" %s>", link.c_str(), target);
+    AppendSection(engine, out,
+                  engine.settings.AccessibleMarkup == 1
+                      ? "<a href=\"%s\" %s aria-hidden=\"true\" tabindex=\"-1\">"
+                      : "<a href=\"%s\" %s>",
+                  link.c_str(), target);
     AppendSection(engine, out, "<img src=\"%s\" alt=\"\" class=\"recommend_image\">", page.image);
     AppendSection(engine, out, "</a></div>");
   }

@@ -91,7 +91,7 @@ TEST_F(LogTest, RequestsThatEndEarlyWriteNoLine) {
   EXPECT_NE(stat(logPath.c_str(), &st), 0);
 }
 
-TEST_F(LogTest, AMissingLogFolderIsReportedBeforeTheWholePage) {
+TEST_F(LogTest, AMissingLogFolderIsReportedInsideThePageAfterTheResults) {
   site.settings.Logging = 0;
   const std::string page = Get("kerv_query=apples").out;
   ASSERT_EQ(page.rfind(kHtmlHeader, 0), 0u);
@@ -99,12 +99,15 @@ TEST_F(LogTest, AMissingLogFolderIsReportedBeforeTheWholePage) {
   const std::string missing = logDir.path + "/logs/search.log";
   site.settings.Logging = 1;
   site.settings.LogFileName = missing;
-  EXPECT_EQ(Get("kerv_query=apples").out,
-            kHtmlHeader + std::string("No such file or directory. Log filename and path not found (") +
-                missing +
-                "). Check that you specified the correct log filename in your Indexer "
-                "settings.<br />" +
-                page.substr(sizeof kHtmlHeader - 1));
+  const std::string report = "No such file or directory. Log filename and path not found (" +
+                             missing +
+                             "). Check that you specified the correct log filename in your "
+                             "Indexer settings.<br />";
+  std::string logged = Get("kerv_query=apples").out;
+  const std::size_t at = logged.find(report);
+  ASSERT_NE(at, std::string::npos) << logged;
+  EXPECT_GT(at, logged.find("<a href=\"b.html\" >Apples</a>"));
+  EXPECT_EQ(logged.erase(at, report.size()), page);
 }
 
 }  // namespace

@@ -91,8 +91,15 @@ TEST(DemoServer, ServesSearchesOverHttpAndStopsOnInterrupt) {
     page = HttpGet(port, "/search.cgi?kerv_query=cider");
   }
   EXPECT_NE(page.find("200 OK"), std::string::npos) << page << test::ReadFile(log);
-  EXPECT_NE(page.find("<a href=\"/recipes/farmhouse-cider.html\" >Farmhouse"), std::string::npos)
+  // Result links carry the words for kerv-highlight.js, and the results page
+  // is the orchard's own page around the results.
+  EXPECT_NE(page.find("<a href=\"http://127.0.0.1:" + portText +
+                      "/recipes/farmhouse-cider.html?kerv_highlight=cider\" >Farmhouse"),
+            std::string::npos)
       << page;
+  EXPECT_NE(page.find("<p class=\"site-name\"><a href=\"/index.html\">Ashgrove Community Orchard"),
+            std::string::npos);
+  EXPECT_NE(HttpGet(port, "/kerv-highlight.js").find("200 OK"), std::string::npos);
   EXPECT_NE(HttpGet(port, "/guides/winter-pruning.html").find("200 OK"), std::string::npos);
   // The index files are for search.cgi only.
   EXPECT_NE(HttpGet(port, "/settings.kdat").find("403"), std::string::npos);
@@ -117,6 +124,32 @@ TEST(DemoServer, ServesSearchesOverHttpAndStopsOnInterrupt) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(test::ReadFile(log).find("Demo stopped."), std::string::npos);
   EXPECT_EQ(HttpGet(port, "/"), "");
+}
+
+TEST(DemoServer, APortInUseIsAClearErrorAndAFailure) {
+  if (access("/usr/sbin/lighttpd", X_OK) != 0) GTEST_SKIP() << "lighttpd is not installed";
+  // Something else already listens on the port.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const int port = ntohs(addr.sin_port);
+  test::TempDir tmp;
+  const std::string command = "KERV_BUILD_DIR=" + std::string(KERV_BINARY_DIR) +
+                              " KERV_DEMO_DIR=" + tmp.File("demo") + " bash " +
+                              KERV_SOURCE_DIR + "/scripts/demo.sh " + std::to_string(port) +
+                              " >" + tmp.File("log") + " 2>&1";
+  const int status = std::system(command.c_str());
+  close(listener);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+  const std::string log = test::ReadFile(tmp.File("log"));
+  EXPECT_NE(log.find("port " + std::to_string(port) + " is already in use"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("served on"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -362,13 +362,42 @@ TEST_F(IndexerRun, AnInterruptedRunLeavesNothingBehind) {
   EXPECT_EQ(entries, 1);  // only the site
 }
 
-TEST_F(IndexerRun, RefusesToReplaceAFolderThatIsNotAnIndex) {
+TEST_F(IndexerRun, RefusesToWriteIntoTheSiteFolder) {
   Write("a.html", Page("A", "<p>a</p>"));
   config_.outputDir = site_;  // a typo that names the site itself
   IndexRun run = Index(config_);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("holds no index"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("is the site folder"), std::string::npos) << run.err;
   EXPECT_TRUE(std::filesystem::exists(site_ + "/a.html"));
+  EXPECT_FALSE(std::filesystem::exists(site_ + "/settings.kdat"));
+}
+
+TEST_F(IndexerRun, TheSitesAddressMakesFeedLinksFull) {
+  Write("a.html", Page("Apples", "<p>apples</p>"));
+  IndexRun run = Index(config_);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("warning: the page URLs are paths (base_url = /), so the links of the "
+                         "RSS results are too"),
+            std::string::npos)
+      << run.err;
+
+  config_.siteUrl = "https://orchard.example/";
+  run = Index(config_);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.err.find("RSS"), std::string::npos) << run.err;
+  const std::string feed = RunGet(out_, "kerv_query=apples&kerv_xml=1").out;
+  EXPECT_NE(feed.find("<link>https://orchard.example/a.html</link>"), std::string::npos) << feed;
+  EXPECT_NE(feed.find("<link>https://orchard.example/</link>"), std::string::npos) << feed;
+
+  // A full base URL needs no address; a site address must be one.
+  config_.siteUrl.clear();
+  config_.baseUrl = "https://orchard.example/fruit/";
+  EXPECT_EQ(Index(config_).err.find("RSS"), std::string::npos);
+  config_.siteUrl = "orchard.example";
+  config_.baseUrl = "/";
+  run = Index(config_);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("site_url 'orchard.example' is not a full address"), std::string::npos);
 }
 
 TEST_F(IndexerRun, ReadsMetaFieldsCategoriesDatesAndBoosts) {

@@ -139,10 +139,11 @@ TEST_F(SearchLogTest, AFileThatCannotBeOpenedIsReported) {
   const std::string path = dir.File("logs/search.log");
   std::snprintf(e->settingsStore.LogFileName, sizeof e->settings.LogFileName, "%s", path.c_str());
   WriteLogLine(*e);
-  EXPECT_EQ(e.Printed(), "No such file or directory. Log filename and path not found (" + path +
+  // In the page, after the results; nothing before the page.
+  EXPECT_EQ(e.Results(), "No such file or directory. Log filename and path not found (" + path +
                              "). Check that you specified the correct log filename in your "
                              "Indexer settings.<br />");
-  EXPECT_EQ(e.Results(), "");
+  EXPECT_EQ(e.Printed(), "");
 }
 
 TEST_F(SearchLogTest, TheReportIsAnErrorElementInXml) {

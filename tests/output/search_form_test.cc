@@ -176,5 +176,62 @@ TEST(SearchFormTest, MetaFieldInputs) {
             std::string::npos);
 }
 
+TEST(SearchFormTest, AccessibleMarkupLabelsEveryControl) {
+  test::OutputTestEngine e({"FormFormat = 2", "AccessibleMarkup = 1", "UseCats = 1",
+                            "NumCats = 2", "UseMetaFields = 1", "NumMetaFields = 2", "catnames",
+                            "A", "B", "metafields", "0", "year", "Year", "Year", "0", "0", "2",
+                            "colour", "Colour", "Colour", "0", "2", "red", "blue"});
+  e->request.perPage = 10;
+  e->request.andMode = 1;
+  char year[kMetaValueSize] = "";
+  char colour[kMetaValueSize] = "";
+  char* values[] = {year, colour};
+  e->request.metaValues = values;
+  e->request.numMetaValues = 2;
+  SetQuery(*e, "red");
+  WriteSearchForm(*e);
+  EXPECT_EQ(e.Section(Section::kSearchBox),
+            "<label for=\"kerv_searchbox\">Search for:</label> <input type=\"text\" "
+            "name=\"kerv_query\" size=\"20\" value=\"red\" id=\"kerv_searchbox\" "
+            "class=\"kerv_searchbox\" />\n");
+  EXPECT_EQ(e.Section(Section::kResultsPerPage),
+            "<label class=\"kerv_results_per_page\">Results per page:\n"
+            "<select name=\"kerv_per_page\">\n<option selected=\"selected\">10</option>\n"
+            "<option>20</option>\n<option>50</option>\n<option>100</option>\n"
+            "</select><br /><br /></label>\n");
+  EXPECT_EQ(e.Section(Section::kMatchOptions),
+            "<span class=\"kerv_match\">Match: \n"
+            "<label><input type=\"radio\" name=\"kerv_and\" value=\"0\" />any search words"
+            "</label>\n"
+            "<label><input type=\"radio\" name=\"kerv_and\" value=\"1\" checked=\"checked\" />"
+            "all search words</label>\n<br /><br /></span>\n");
+  EXPECT_EQ(e.Section(Section::kCategories),
+            "<label class=\"kerv_categories\">\nCategory: <select name=\"kerv_cat[]\">"
+            "<option value=\"-1\">All</option><option value=\"0\">A</option>"
+            "<option value=\"1\">B</option></select>&nbsp;&nbsp;\n</label>\n");
+  EXPECT_EQ(e.Section(Section::kMetaOptions),
+            "<span class=\"kerv_metaform\">\n"
+            "<label>Year: <input type=\"text\" name=\"year\" size=\"20\" value=\"\" "
+            "class=\"kerv_metaform_numeric\" />\n</label>\n"
+            "<label>Colour: <select name=\"colour\" class=\"kerv_metaform_dropdown\">\n"
+            "<option value=\"-1\">All</option><option value=\"0\">red</option>"
+            "<option value=\"1\">blue</option></select>&nbsp;&nbsp;\n</label>\n"
+            "</span>\n");
+
+  // Check boxes: each its own label (and no stray end tag of an input).
+  test::OutputTestEngine boxes({"FormFormat = 2", "AccessibleMarkup = 1", "UseCats = 1",
+                                "SearchMultiCats = 1", "NumCats = 1", "catnames", "A"});
+  int32_t all[] = {-1};
+  boxes->request.cats = all;
+  boxes->request.numSelectedCats = 1;
+  WriteSearchForm(*boxes);
+  EXPECT_EQ(boxes.Section(Section::kCategories),
+            "<span class=\"kerv_categories\">\nCategory: <ul>\n"
+            "<li><label><input type=\"checkbox\" name=\"kerv_cat[]\" value=\"-1\" "
+            "checked=\"checked\" />All</label></li>\n"
+            "<li><label><input type=\"checkbox\" name=\"kerv_cat[]\" value=\"0\" />A</label>"
+            "</li>\n</ul><br /><br />\n</span>\n");
+}
+
 }  // namespace
 }  // namespace kerv

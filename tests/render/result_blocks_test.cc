@@ -68,6 +68,21 @@ TEST_F(ResultBlocksTest, WholeHtmlBlockWithEveryPart) {
   EXPECT_EQ(engine().index.pageData, nullptr);  // closed after the loop
 }
 
+TEST_F(ResultBlocksTest, AccessibleMarkupKeepsThePictureLinkOutOfTheTabOrder) {
+  IndexPageInput p = Page("docs/apples.html", "Apples");
+  p.image = "img/a.png";
+  site.Load({p}, 1);
+  ShowEverything(engine().settings);
+  engine().settings.AccessibleMarkup = 1;
+  std::snprintf(engine().request.relDataDir, sizeof(engine().request.relDataDir), ".");
+  std::vector<SearchResult> results = ResultsFor({0});
+  ASSERT_EQ(WriteResultBlocks(engine(), results.data(), 1), RunStatus::kContinue);
+  EXPECT_NE(site.e.Results().find("<div class=\"result_image\"><a href=\"docs/apples.html\"  "
+                                  "aria-hidden=\"true\" tabindex=\"-1\"><img src=\"./img/a.png\""),
+            std::string::npos)
+      << site.e.Results();
+}
+
 TEST_F(ResultBlocksTest, WholeXmlItemWithEveryPart) {
   IndexPageInput p = Page("docs/apples.html?id=3", "Apples");
   p.description = "All about apples";

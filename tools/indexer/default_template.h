@@ -8,6 +8,10 @@ namespace kerv {
 
 extern const char kDefaultSearchTemplate[];
 
+// The style of the search form and the result sections (data/results.css),
+// for a results page made from one of the site's own pages.
+extern const char kResultsStyle[];
+
 }  // namespace kerv
 
 #endif  // KERV_INDEXER_DEFAULT_TEMPLATE_H_

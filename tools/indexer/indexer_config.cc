@@ -181,6 +181,7 @@ const SwitchKey kIntKeys[] = {
     {"substring", &IndexerConfig::substring, 0, 1},
     {"timing", &IndexerConfig::timing, 0, 1},
     {"logging", &IndexerConfig::logging, 0, 1},
+    {"accessible_markup", &IndexerConfig::accessibleMarkup, 0, 1},
     {"max_matches", &IndexerConfig::maxMatches, 1, 1000000000},
     {"max_context_seeks", &IndexerConfig::maxContextSeeks, 0, 1000000000},
     {"max_search_time", &IndexerConfig::maxSearchTime, 1, 3600},
@@ -200,6 +201,7 @@ struct TextKey {
 
 const TextKey kTextKeys[] = {
     {"base_url", &IndexerConfig::baseUrl},
+    {"site_url", &IndexerConfig::siteUrl},
     {"log_file", &IndexerConfig::logFile},
     {"link_back_url", &IndexerConfig::linkBackUrl},
     {"link_target", &IndexerConfig::linkTarget},
@@ -208,6 +210,8 @@ const TextKey kTextKeys[] = {
     {"xml_description", &IndexerConfig::xmlDescription},
     {"xml_url", &IndexerConfig::xmlUrl},
     {"word_join_chars", &IndexerConfig::wordJoinChars},
+    {"web_user", &IndexerConfig::webUser},
+    {"template_from", &IndexerConfig::templateFrom},
 };
 
 const TextKey kPathKeys[] = {
@@ -434,11 +438,19 @@ const char* UsageText() {
          "\n"
          "Options:\n"
          "  -c, --config FILE     read settings from FILE (key = value lines)\n"
-         "  -o, --output DIR      write the index to DIR (replaced when the run succeeds)\n"
+         "  -o, --output DIR      write the index into the data folder DIR (the index\n"
+         "                        files are replaced when the run succeeds; the\n"
+         "                        folder's other files are kept)\n"
          "  -u, --base-url URL    prefix of every page URL (default /)\n"
          "  -l, --language NAME   stemming language (english, french, ...) or none\n"
          "  -s, --set KEY=VALUE   any config key, e.g. --set context_size=30\n"
          "  -q, --quiet           no progress line\n"
+         "      --template-from PAGE  make the results page from PAGE, a page of the\n"
+         "                        site (its path there): its header, navigation and\n"
+         "                        footer kept, its <main> content replaced by the results\n"
+         "      --check DIR       check the data folder DIR as the web server sees it\n"
+         "                        (as the user web_user, default www-data) and say what\n"
+         "                        to fix\n"
          "  -h, --help            this text\n"
          "      --version         the program's version\n"
          "\n"
@@ -490,6 +502,13 @@ bool ParseCommandLine(int argc, char** argv, IndexerConfig* config, CommandActio
     } else if (arg == "--version") {
       *action = CommandAction::kVersion;
       return true;
+    } else if (is(arg, "--template-from", "--template-from")) {
+      if (!needValue(i, arg, &value) || !ApplyConfigValue("template_from", value, "", config, error))
+        return false;
+    } else if (is(arg, "--check", "--check")) {
+      if (!needValue(i, arg, &value)) return false;
+      config->checkDir = value;
+      *action = CommandAction::kCheck;
     } else if (arg == "-q" || arg == "--quiet") {
       config->quiet = true;
     } else if (is(arg, "-o", "--output")) {

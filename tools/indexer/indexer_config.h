@@ -37,6 +37,9 @@ struct IndexerConfig {
   std::string siteDir;
   std::string outputDir;
   std::string baseUrl = "/";
+  // The site's address (https://example.org/): put before a base_url that
+  // is a path, so that page URLs, RSS item links among them, are full.
+  std::string siteUrl;
   std::vector<std::string> extensions = {".html", ".htm"};
   std::vector<std::string> excludes;      // path patterns of files left out
   // Folders never entered, by name: the copies and assets that document
@@ -50,6 +53,7 @@ struct IndexerConfig {
   // <article>) has only that as its text.
   int32_t mainContent = 1;
   std::string templateFile;               // empty: the built-in template
+  std::string templateFrom;               // a page of the site to make the template from
   std::string languageFile;               // STR_ lines overriding the English texts
   std::string recommendedFile;
 
@@ -81,6 +85,7 @@ struct IndexerConfig {
 
   // What search.cgi shows. -1 = decided from the index.
   int32_t formFormat = 2;
+  int32_t accessibleMarkup = 1;  // labelled controls, picture links out of the tab order
   int32_t displayTitle = 1;
   int32_t displayDescription = 1;
   int32_t displayContext = 1;
@@ -122,6 +127,13 @@ struct IndexerConfig {
   // settings.kdat keys given by their own names, applied last.
   std::vector<std::pair<std::string, std::string>> rawSettings;
 
+  // The user the web server runs search.cgi as: it must be able to write
+  // the search log (kerv-index gives it a log folder it creates when run
+  // as root) and --check checks the data folder as this user.
+  std::string webUser = "www-data";
+  // --check DIR: the data folder to check instead of indexing.
+  std::string checkDir;
+
   bool quiet = false;
 };
 
@@ -142,7 +154,7 @@ bool ApplyConfigValue(const std::string& key, const std::string& value,
 bool ReadConfigFile(const std::string& path, IndexerConfig* config, std::string* error);
 
 // What the command line asks for.
-enum class CommandAction { kIndex, kHelp, kVersion };
+enum class CommandAction { kIndex, kCheck, kHelp, kVersion };
 
 // Parses the arguments (after the program name): options first read the
 // config file named by --config, then apply the other options over it.

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "default_template.h"
+#include "deploy_check.h"
 #include "index/index_writer.h"
 #include "index/page_text_format.h"
 #include "index/settings_writer.h"
@@ -24,6 +25,7 @@
 #include "page_fields.h"
 #include "recommended_list.h"
 #include "settings_output.h"
+#include "site_template.h"
 #include "site_walk.h"
 #include "text_escape.h"
 #include "word_normaliser.h"
@@ -44,6 +46,8 @@ constexpr std::size_t kMaxImageBytes = 500;
 // with at least that much of end-of-page breaks, so the reader never meets
 // the end of the file while tokens of the last page are still in its buffer.
 constexpr std::size_t kPageTextTail = 128;
+// The pictures of results, copied beside the index.
+constexpr const char kImageFolder[] = "kerv_images";
 
 class Reporter {
  public:
@@ -121,7 +125,9 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
       return false;
     }
     if (used == bytes->size()) bytes->resize(bytes->size() * 2);
-    const std::size_t room = std::min<uint64_t>(bytes->size() - used, limit + 1 - used);
+    // Without a limit, limit + 1 would wrap to 0 and read nothing.
+    std::size_t room = bytes->size() - used;
+    if (limit != UINT64_MAX && limit + 1 - used < room) room = limit + 1 - used;
     const ssize_t n = read(fd, bytes->data() + used, room);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -209,10 +215,12 @@ struct PageIndexer {
     }
     // Images are copied beside the index: search.cgi shows them from its
     // data folder.
-    fs::create_directories(fs::path(outputDir) / "images", ec);
+    // The folder's name is kerv-index's own, so that it never meets a
+    // site's "images" folder in a data folder that also serves the site.
+    fs::create_directories(fs::path(outputDir) / kImageFolder, ec);
     const std::string fileName = std::to_string(copiedImages.size()) + "-" + FileName(sitePath);
-    const std::string name = "images/" + UrlEncodePath(fileName);
-    fs::copy_file(source, fs::path(outputDir) / "images" / fileName,
+    const std::string name = std::string(kImageFolder) + "/" + UrlEncodePath(fileName);
+    fs::copy_file(source, fs::path(outputDir) / kImageFolder / fileName,
                   fs::copy_options::overwrite_existing, ec);
     if (ec) {
       report.Warn(file.relPath + ": cannot copy the image '" + ref + "': " + ec.message());
@@ -346,6 +354,13 @@ struct PageIndexer {
   }
 };
 
+// "https://example.org/..." rather than a path.
+bool IsFullAddress(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  return scheme != std::string::npos && scheme > 0 &&
+         url.find_first_of("/?#") == scheme + 1;
+}
+
 std::size_t LongestLine(const std::string& bytes) {
   std::size_t longest = 0, start = 0;
   while (start < bytes.size()) {
@@ -369,12 +384,31 @@ uint64_t FolderBytes(const std::string& dir) {
 
 }  // namespace
 
-int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunSummary* summary,
+int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSummary* summary,
                const volatile std::sig_atomic_t* interrupted) {
   auto stopped = [&]() { return interrupted != nullptr && *interrupted != 0; };
   const auto start = Clock::now();
   *summary = RunSummary();
-  Reporter report(err, config.quiet, summary);
+  Reporter report(err, given.quiet, summary);
+  // Page URLs are full addresses when the site's address is known: feed
+  // readers cannot follow the relative links of an RSS item.
+  IndexerConfig config = given;
+  if (!IsFullAddress(config.baseUrl)) {
+    if (!config.siteUrl.empty()) {
+      if (!IsFullAddress(config.siteUrl)) {
+        report.Error("site_url '" + config.siteUrl + "' is not a full address such as "
+                     "https://example.org/");
+        return 2;
+      }
+      std::string site = config.siteUrl;
+      while (!site.empty() && site.back() == '/') site.pop_back();
+      config.baseUrl = site + (config.baseUrl.rfind('/', 0) == 0 ? "" : "/") + config.baseUrl;
+    } else {
+      report.Warn("the page URLs are paths (base_url = " + config.baseUrl +
+                  "), so the links of the RSS results are too, and feed readers cannot "
+                  "follow them; give the site's address with site_url = https://your.site/");
+    }
+  }
   if (config.siteDir.empty() || config.outputDir.empty()) {
     report.Error(config.siteDir.empty() ? "no site folder given (see --help)"
                                         : "no output folder given (--output or output = ...)");
@@ -419,6 +453,14 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
   for (const std::string& w : walkReport.warnings) report.Warn(w);
   summary->passedOver = walkReport.passedOver();
 
+  {
+    std::error_code ec;
+    if (fs::equivalent(config.siteDir, config.outputDir, ec)) {
+      report.Error("the output folder " + config.outputDir +
+                   " is the site folder; choose a folder of its own for the index");
+      return 1;
+    }
+  }
   StagedOutput output;
   if (!output.Begin(config.outputDir, &error)) {
     report.Error(error);
@@ -516,6 +558,35 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
     report.Error(config.templateFile + ": cannot read the template: " + error);
     return 2;
   }
+  if (config.templateFile.empty() && !config.templateFrom.empty()) {
+    SiteTemplateInput site;
+    site.pagePath = config.templateFrom;
+    while (site.pagePath.rfind("./", 0) == 0) site.pagePath.erase(0, 2);
+    site.baseUrl = given.baseUrl;
+    site.style = kResultsStyle;
+    site.options = config.formFormat == 2;
+    const std::string path = (fs::path(config.siteDir) / site.pagePath).string();
+    if (!ReadWholeFile(path, &site.page, &error)) {
+      report.Error(path + ": cannot read the page to make the template from: " + error);
+      return 2;
+    }
+    if (!MakeSiteTemplate(site, &templ, &error)) {
+      report.Error(error);
+      return 2;
+    }
+  } else if (config.templateFile.empty() && config.formFormat != 2) {
+    RemoveFormOptions(&templ);
+  }
+  // A template the owner edited in the data folder stays as it is.
+  std::vector<std::string> notes;
+  std::string edited;
+  if (output.EditedTemplate(&edited) && edited != templ) {
+    notes.push_back(config.outputDir + "/search_template.html was changed since kerv-index " +
+                    "wrote it: kept (remove it to get the new one)");
+    templ = std::move(edited);
+  } else {
+    output.SetWrittenTemplate(templ);
+  }
   if (!WriteFileBytes(output.dir(), "search_template.html", templ, &error)) {
     report.Error(error);
     return 1;
@@ -526,7 +597,7 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
     report.Error("interrupted; the index was not changed");
     return 130;
   }
-  if (!output.Commit(&error)) {
+  if (!output.Commit(&notes, &error)) {
     report.Error(error);
     return 1;
   }
@@ -550,6 +621,13 @@ int RunIndexer(const IndexerConfig& config, std::FILE* out, std::FILE* err, RunS
                  "links, %u dangling links\n",
                  walkReport.unreadableFolders, walkReport.specialFiles, walkReport.linkLoops,
                  walkReport.danglingLinks);
+  }
+  for (const std::string& note : notes) std::fprintf(out, "Note: %s\n", note.c_str());
+  if (settings.Logging == 1) {
+    for (const std::string& line :
+         PrepareLogFolder(config.outputDir, settings.LogFileName, LookUpWebUser(config.webUser))) {
+      std::fprintf(out, "%s\n", line.c_str());
+    }
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "deploy_check.h"
 #include "indexer_config.h"
 #include "indexer_run.h"
 #include "settings_output.h"
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
   if (action == kerv::CommandAction::kVersion) {
     std::printf("kerv-index %s\n", kerv::kIndexerVersion);
     return 0;
+  }
+  if (action == kerv::CommandAction::kCheck) {
+    return kerv::CheckDataFolder(config.checkDir, kerv::LookUpWebUser(config.webUser), stdout);
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

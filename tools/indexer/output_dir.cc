@@ -1,22 +1,103 @@
 #include "output_dir.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <system_error>
+
+#include "engine.h"
+#include "data_folder.h"
 
 namespace kerv {
 namespace fs = std::filesystem;
 
-StagedOutput::~StagedOutput() {
-  if (!staging_.empty() && !committed_) {
-    std::error_code ec;
-    fs::remove_all(staging_, ec);
+namespace {
+
+constexpr const char kGenerationPrefix[] = "gen-";
+constexpr const char kStagingPrefix[] = "new-";
+constexpr const char kTemplateHashFile[] = "template-hash";
+constexpr const char kLockFile[] = "lock";
+
+std::string ReadSmallFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return in ? bytes.str() : std::string();
+}
+
+// The number of a generation folder "gen-N", or -1 for any other name.
+long GenerationNumber(const std::string& name) {
+  const std::size_t prefix = sizeof(kGenerationPrefix) - 1;
+  if (name.size() <= prefix || name.compare(0, prefix, kGenerationPrefix) != 0) return -1;
+  long n = 0;
+  for (std::size_t i = prefix; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9' || n > 100000000) return -1;
+    n = n * 10 + (name[i] - '0');
   }
+  return n;
+}
+
+std::string LinkTarget(const std::string& path) {
+  char target[4096];
+  const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+  if (n <= 0) return std::string();
+  return std::string(target, static_cast<std::size_t>(n));
+}
+
+// Replaces whatever `path` is (nothing, a file, a link) by a link to
+// `target`, in one rename.
+bool PlaceLink(const std::string& target, const std::string& path, std::string* error) {
+  const std::string temp = path + ".kerv-link";
+  unlink(temp.c_str());
+  if (symlink(target.c_str(), temp.c_str()) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
+    *error = "cannot link " + path + " to " + target + ": " + std::strerror(errno);
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Names in the data folder that are kerv-index's: the index files and the
+// picture folder. The template is the owner's as soon as it is no longer
+// kerv-index's link.
+bool IsIndexName(const std::string& name) {
+  return name == kSettingsFile || name == "kerv_images" ||
+         (name.rfind("kerv_", 0) == 0 && name.size() > 5 + 5 &&
+          name.compare(name.size() - 5, 5, ".kdat") == 0);
+}
+
+}  // namespace
+
+std::string ContentHash(const std::string& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
+}
+
+StagedOutput::~StagedOutput() {
+  std::error_code ec;
+  if (!committed_) {
+    if (!staging_.empty()) fs::remove_all(staging_, ec);
+    // A first run that did not finish leaves no trace.
+    if (createdState_) fs::remove_all(state_, ec);
+    if (createdTarget_ && fs::is_empty(target_, ec)) fs::remove(target_, ec);
+  }
+  if (lockFd_ >= 0) close(lockFd_);
 }
 
 bool StagedOutput::Begin(const std::string& target, std::string* error) {
@@ -31,23 +112,51 @@ bool StagedOutput::Begin(const std::string& target, std::string* error) {
       *error = target_ + " exists and is not a folder";
       return false;
     }
-    // Never replace a folder that is not an index: it may be the site itself.
-    if (!fs::is_empty(path, ec) && !fs::exists(path / "settings.kdat", ec)) {
-      *error = target_ + " is not empty and holds no index (no settings.kdat); choose a new "
-               "or empty output folder";
+  } else {
+    fs::create_directories(path, ec);
+    if (ec) {
+      *error = "cannot create " + target_ + ": " + ec.message();
       return false;
     }
+    createdTarget_ = true;
   }
-  fs::path parent = path.parent_path();
-  if (parent.empty()) parent = ".";
-  fs::create_directories(parent, ec);
-  if (ec) {
-    *error = "cannot create " + parent.string() + ": " + ec.message();
+  state_ = (path / kIndexStateDir).string();
+  if (!fs::is_directory(state_, ec)) {
+    if (mkdir(state_.c_str(), 0755) != 0) {
+      *error = "cannot create " + state_ + ": " + std::strerror(errno);
+      return false;
+    }
+    createdState_ = true;
+  }
+  const std::string lock = state_ + "/" + kLockFile;
+  lockFd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lockFd_ < 0) {
+    *error = "cannot open " + lock + ": " + std::strerror(errno);
     return false;
   }
-  std::string templ = (parent / ("." + path.filename().string() + ".new-XXXXXX")).string();
+  // A record lock belongs to this process alone: a program that a run
+  // starts (or that forks beside it) does not inherit it.
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (fcntl(lockFd_, F_SETLK, &whole) != 0) {
+    *error = "another kerv-index run is writing " + target_ + "; try again when it has finished";
+    close(lockFd_);
+    lockFd_ = -1;
+    createdState_ = false;  // that run's folder
+    createdTarget_ = false;
+    return false;
+  }
+  // What a run that crashed left behind.
+  for (fs::directory_iterator it(state_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().rfind(kStagingPrefix, 0) == 0) {
+      std::error_code ignored;
+      fs::remove_all(it->path(), ignored);
+    }
+  }
+  std::string templ = state_ + "/" + kStagingPrefix + "XXXXXX";
   if (mkdtemp(templ.data()) == nullptr) {
-    *error = "cannot create a folder beside " + target_ + ": " + std::strerror(errno);
+    *error = "cannot create a folder in " + state_ + ": " + std::strerror(errno);
     return false;
   }
   chmod(templ.c_str(), 0755);  // mkdtemp makes it private; the web server must read it
@@ -55,29 +164,79 @@ bool StagedOutput::Begin(const std::string& target, std::string* error) {
   return true;
 }
 
-bool StagedOutput::Commit(std::string* error) {
+bool StagedOutput::EditedTemplate(std::string* bytes) const {
+  const std::string path = target_ + "/" + kTemplateFile;
   std::error_code ec;
-  const fs::path target(target_);
-  std::string old;
-  if (fs::exists(target, ec)) {
-    old = staging_ + ".old";
-    fs::rename(target, old, ec);
-    if (ec) {
-      *error = "cannot move the old index " + target_ + " aside: " + ec.message();
-      return false;
-    }
+  if (!fs::exists(path, ec)) return false;  // also a link to nothing
+  *bytes = ReadSmallFile(path);
+  const std::string written = ReadSmallFile(state_ + "/" + kTemplateHashFile);
+  return written.rfind(ContentHash(*bytes), 0) != 0;
+}
+
+void StagedOutput::SetWrittenTemplate(const std::string& bytes) {
+  writtenTemplateHash_ = ContentHash(bytes);
+}
+
+bool StagedOutput::Commit(std::vector<std::string>* notes, std::string* error) {
+  std::error_code ec;
+  const std::string currentLink = state_ + "/" + kCurrentLink;
+  const std::string previous = LinkTarget(currentLink);
+  long next = 1;
+  for (fs::directory_iterator it(state_, ec), end; !ec && it != end; it.increment(ec)) {
+    next = std::max(next, GenerationNumber(it->path().filename().string()) + 1);
   }
-  fs::rename(staging_, target, ec);
-  if (ec) {
-    *error = "cannot move the new index into " + target_ + ": " + ec.message();
-    if (!old.empty()) {
-      std::error_code ignored;
-      fs::rename(old, target, ignored);
-    }
+  const std::string name = kGenerationPrefix + std::to_string(next);
+  const std::string generation = state_ + "/" + name;
+  if (rename(staging_.c_str(), generation.c_str()) != 0) {
+    *error = "cannot move the new index into " + generation + ": " + std::strerror(errno);
     return false;
   }
+  staging_ = generation;
+  // The swap: from here on every new search reads the new generation.
+  if (!PlaceLink(name, currentLink, error)) return false;
   committed_ = true;
-  if (!old.empty()) fs::remove_all(old, ec);
+
+  if (!writtenTemplateHash_.empty()) {
+    const std::string hashFile = state_ + "/" + kTemplateHashFile;
+    std::ofstream(hashFile + ".new", std::ios::binary) << writtenTemplateHash_ << "\n";
+    fs::rename(hashFile + ".new", hashFile, ec);
+  }
+
+  // The data folder's links to the current files.
+  const std::string via = std::string(kIndexStateDir) + "/" + kCurrentLink + "/";
+  std::set<std::string> names;
+  for (fs::directory_iterator it(generation, ec), end; !ec && it != end; it.increment(ec)) {
+    names.insert(it->path().filename().string());
+  }
+  for (const std::string& file : names) {
+    const std::string path = target_ + "/" + file;
+    struct stat st {};
+    const bool present = lstat(path.c_str(), &st) == 0;
+    if (present && S_ISLNK(st.st_mode) && LinkTarget(path) == via + file) continue;
+    if (present && !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+      notes->push_back(path + " is not a file kerv-index wrote; left as it is");
+      continue;
+    }
+    if (present && file == kTemplateFile) continue;  // the owner's: search.cgi reads it
+    if (present && !IsIndexName(file)) continue;
+    if (!PlaceLink(via + file, path, error)) return false;
+  }
+  // Links to files this index no longer has (no recommended links now).
+  for (fs::directory_iterator it(target_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (names.count(file) != 0 || !IsIndexName(file)) continue;
+    if (it->is_symlink(ec) && LinkTarget(it->path().string()) == via + file) {
+      fs::remove(it->path(), ec);
+    }
+  }
+  // Older generations, all but the one searches may still be reading.
+  for (fs::directory_iterator it(state_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (GenerationNumber(entry) >= 0 && entry != name && entry != previous) {
+      std::error_code ignored;
+      fs::remove_all(it->path(), ignored);
+    }
+  }
   return true;
 }
 

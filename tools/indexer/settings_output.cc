@@ -162,6 +162,7 @@ bool MakeSettings(const IndexerConfig& config, const IndexFacts& facts, Settings
   s->SearchAsSubstring = config.substring;
   s->Timing = config.timing;
   s->Logging = config.logging;
+  s->AccessibleMarkup = config.accessibleMarkup;
   if (!config.logFile.empty()) s->LogFileName = config.logFile;
   if (!config.linkBackUrl.empty()) s->LinkBackURL = config.linkBackUrl;
   if (!config.linkTarget.empty()) {
