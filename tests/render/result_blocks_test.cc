@@ -72,8 +72,8 @@ TEST_F(ResultBlocksTest, AccessibleMarkupKeepsThePictureLinkOutOfTheTabOrder) {
   IndexPageInput p = Page("docs/apples.html", "Apples");
   p.image = "img/a.png";
   site.Load({p}, 1);
-  ShowEverything(engine().settings);
-  engine().settings.AccessibleMarkup = 1;
+  ShowEverything(engine().settingsStore);
+  engine().settingsStore.AccessibleMarkup = 1;
   std::snprintf(engine().request.relDataDir, sizeof(engine().request.relDataDir), ".");
   std::vector<SearchResult> results = ResultsFor({0});
   ASSERT_EQ(WriteResultBlocks(engine(), results.data(), 1), RunStatus::kContinue);
