@@ -204,16 +204,22 @@ TEST_F(DataFolder, SearchesDuringReIndexesAllSucceedAndSeeOneIndex) {
       }
     }
   });
+  // Re-index at least 24 times, and on until the searcher has overlapped a
+  // fair number of swaps however slow this machine or build is.
   int runs = 0;
+  bool indexed = true;
   std::string err;
-  for (; runs < 24; ++runs) {
+  for (; (runs < 24 || searches.load() < 12) && runs < 2000; ++runs) {
     useVersion(versions[(runs + 1) % 2]);
-    if (Index(config_, nullptr, &err) != 0) break;
+    if (Index(config_, nullptr, &err) != 0) {
+      indexed = false;
+      break;
+    }
   }
   done = true;
   searcher.join();
-  EXPECT_EQ(runs, 24) << err;
-  EXPECT_GT(searches.load(), 10);
+  EXPECT_TRUE(indexed) << err;
+  EXPECT_GE(searches.load(), 12);
   EXPECT_EQ(failures.load(), 0) << firstFailure;
 }
 
