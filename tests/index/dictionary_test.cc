@@ -13,8 +13,8 @@ namespace {
 
 // A dictionary file written as given, loaded with hand-set counts.
 struct DictionaryFile {
-  FixtureDir dir;
-  TestEngine engine{dir.path};
+  test::TempDir dir;
+  TestEngine engine{dir.path()};
   int result = -1;
 
   DictionaryFile(const std::string& text, int32_t numKeywords, int32_t numVariants,
@@ -194,8 +194,8 @@ TEST(LoadDictionary, SizesAreCutToWhatTheFileCanHold) {
 
 TEST(LoadDictionary, ReservedLimitPastTheTableIsRefused) {
   for (int32_t limit : {4, 2147483647}) {
-    FixtureDir dir;
-    TestEngine engine(dir.path);
+    test::TempDir dir;
+    TestEngine engine(dir.path());
     ASSERT_TRUE(WriteStringToFile(dir.File(kDictionaryFile), "a 0 0\nb 0 0\nc 0 0\n"));
     engine->settingsStore.NumKeywords = 3;
     engine->settingsStore.DictReservedLimit = limit;
@@ -204,8 +204,8 @@ TEST(LoadDictionary, ReservedLimitPastTheTableIsRefused) {
     EXPECT_EQ(engine->index.dictionary, nullptr);
   }
   // Up to the table's spare entry the limit only leaves no word to search.
-  FixtureDir dir;
-  TestEngine engine(dir.path);
+  test::TempDir dir;
+  TestEngine engine(dir.path());
   ASSERT_TRUE(WriteStringToFile(dir.File(kDictionaryFile), "a 0 0\n"));
   engine->settingsStore.NumKeywords = 1;
   engine->settingsStore.DictReservedLimit = 1;
@@ -240,8 +240,8 @@ TEST(LoadDictionary, Failures) {
   EXPECT_EQ(badVariants.result, 1);
   EXPECT_EQ(badVariants.Output(), "Error: Out of memory for storing word variants.<br />");
 
-  FixtureDir dir;
-  TestEngine engine(dir.path);
+  test::TempDir dir;
+  TestEngine engine(dir.path());
   EXPECT_EQ(LoadDictionary(*engine), 1);
   EXPECT_EQ(engine.Output(), kMissingIndexFilesText);
 }

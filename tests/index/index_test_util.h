@@ -57,13 +57,13 @@ struct TestEngine {
 // A fixture written to a fresh directory, with an engine whose settings are
 // loaded from it.
 struct LoadedSite {
-  FixtureDir dir;
+  test::TempDir dir;
   std::unique_ptr<TestEngine> engine;
 
   explicit LoadedSite(FixtureSite& site) {
     std::string error;
-    EXPECT_TRUE(site.WriteTo(dir.path, &error)) << error;
-    engine = std::make_unique<TestEngine>(dir.path);
+    EXPECT_TRUE(site.WriteTo(dir.path(), &error)) << error;
+    engine = std::make_unique<TestEngine>(dir.path());
     EXPECT_TRUE(engine->LoadSettings());
   }
   SearchEngine& E() { return **engine; }

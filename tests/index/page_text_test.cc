@@ -14,8 +14,8 @@ namespace {
 
 // A page text file of raw bytes, opened as OpenIndexFiles leaves it.
 struct TextFile {
-  FixtureDir dir;
-  TestEngine engine{dir.path};
+  test::TempDir dir;
+  TestEngine engine{dir.path()};
 
   TextFile(const std::string& bytes, int dictIdLen) {
     EXPECT_TRUE(WriteStringToFile(dir.File(kPageTextFile), bytes));
@@ -110,8 +110,8 @@ TEST(ReadTextToken, UnusableWidthOrNoFileReadsAsTheEnd) {
   t.engine->settingsStore.DictIDLen = 5;
   EXPECT_EQ(ReadTextToken(*t.engine, &id, &variant), 0);
 
-  FixtureDir dir;
-  TestEngine none(dir.path);
+  test::TempDir dir;
+  TestEngine none(dir.path());
   none->settingsStore.DictIDLen = 4;
   EXPECT_EQ(ReadTextToken(*none, &id, &variant), 0);
 }

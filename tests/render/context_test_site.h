@@ -64,8 +64,8 @@ class SearchSite {
     ASSERT_TRUE(site.Build(&error)) << error;
     if (padPageText && !site.files.pageText.empty()) site.files.pageText.append(256, '\0');
     if (patch) patch(site);
-    ASSERT_TRUE(site.WriteBuilt(dir.path, &error)) << error;
-    std::snprintf(e->request.dataDir, sizeof e->request.dataDir, "%s", dir.path.c_str());
+    ASSERT_TRUE(site.WriteBuilt(dir.path(), &error)) << error;
+    std::snprintf(e->request.dataDir, sizeof e->request.dataDir, "%s", dir.path().c_str());
     std::snprintf(e->request.relDataDir, sizeof e->request.relDataDir, "%s", "data");
     std::string path = dir.File(kSettingsFile);
     ASSERT_EQ(ReadSettingsFile(e->settingsStore, path.c_str()), kSettingsLoaded);
@@ -136,7 +136,7 @@ class SearchSite {
   }
 
   FixtureSite site;
-  FixtureDir dir;
+  test::TempDir dir;
   // Called after the build, before the files are written (damaged files).
   std::function<void(FixtureSite&)> patch;
   std::unique_ptr<SearchEngine> e = std::make_unique<SearchEngine>();
