@@ -85,7 +85,7 @@ TEST(SettingsWriter, EveryKeyAndBlockReadsBack) {
                        "NormalChars =  \"e\",\"e\"\r\n"),
             std::string::npos);
 
-  TestEngine engine(dir.path());
+  SiteEngine engine(dir.path());
   ASSERT_TRUE(engine.LoadSettings());
   const Settings& s = engine->settings;
   EXPECT_EQ(s.UseUTF8, 1);
@@ -241,7 +241,7 @@ TEST(FixtureSite, DataDirectoryLoadsEndToEnd) {
   site.AddPage({.url = "a.html", .title = "Fruit", .categories = {0},
                 .body = "Apple apples, green pears."});
   LoadedSite s(site);
-  ASSERT_TRUE(OpenIndexFiles(s.E())) << s.Output();
+  ASSERT_TRUE(OpenIndexFiles(s.E())) << s.Printed();
   SearchEngine& e = s.E();
   int32_t apple = site.WordId("apple");
   EXPECT_STREQ(e.index.dictionary[apple].word, "apple");
