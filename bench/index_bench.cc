@@ -49,7 +49,7 @@ constexpr uint32_t kScanTokens = 10000;
 using Clock = std::chrono::steady_clock;
 
 struct BigIndex {
-  FixtureDir dir;
+  test::TempDir dir;
   IndexSummary summary;
   int64_t everywhereOffset = 0;
   uint64_t scanStart = 0;
@@ -125,7 +125,7 @@ const BigIndex& Index() {
     for (uint32_t p = 0; p < kPages; p += 2) {
       in.words[kReserved].postings.push_back({.page = p, .weight = 2, .token = 3});
     }
-    b->ok = WriteIndexFiles(in, b->dir.path, &b->summary, &b->error);
+    b->ok = WriteIndexFiles(in, b->dir.path(), &b->summary, &b->error);
     b->everywhereOffset = b->summary.wordMapOffsets[kReserved];
     b->scanStart = b->summary.pageTextStart[kPages / 2];
     return b;
@@ -135,7 +135,7 @@ const BigIndex& Index() {
 
 std::unique_ptr<SearchEngine> MakeEngine(const BigIndex& b) {
   auto e = std::make_unique<SearchEngine>();
-  std::snprintf(e->request.dataDir, sizeof e->request.dataDir, "%s", b.dir.path.c_str());
+  std::snprintf(e->request.dataDir, sizeof e->request.dataDir, "%s", b.dir.path().c_str());
   Settings& s = e->settingsStore;
   s.NumKeywords = b.summary.numKeywords;
   s.NumPages = b.summary.numPages;
@@ -152,7 +152,7 @@ std::unique_ptr<SearchEngine> MakeEngine(const BigIndex& b) {
 
 uint64_t FileSize(const BigIndex& b, const char* name) {
   struct stat st;
-  std::string path = b.dir.path + "/" + name;
+  std::string path = b.dir.path() + "/" + name;
   return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
@@ -160,7 +160,7 @@ uint64_t FileSize(const BigIndex& b, const char* name) {
 // best of five (the file is in the page cache after the first). The buffer
 // is new each time, as it is in every search process.
 double PlainReadSeconds(const BigIndex& b, const char* name, uint64_t offset, uint64_t bytes) {
-  std::string path = b.dir.path + "/" + name;
+  std::string path = b.dir.path() + "/" + name;
   double best = 1e9;
   for (int i = 0; i < 5; ++i) {
     auto t0 = Clock::now();
@@ -257,7 +257,7 @@ void BM_IndexReadPageList(benchmark::State& state) {
   e->settingsStore.DisplayContext = 0;
   std::FILE* sink = std::tmpfile();
   e->output.out = sink;
-  e->index.wordMap = std::fopen((b.dir.path + "/" + kWordMapFile).c_str(), "rb");
+  e->index.wordMap = std::fopen((b.dir.path() + "/" + kWordMapFile).c_str(), "rb");
   e->index.wordMapSize = FileSize(b, kWordMapFile);
   uint64_t bytes = 4 + uint64_t{kCommonPages} * kWordMapEntrySize;
   double read = PlainReadSeconds(b, kWordMapFile, static_cast<uint64_t>(b.everywhereOffset), bytes);
@@ -285,7 +285,7 @@ void BM_IndexScanTextTokens(benchmark::State& state) {
   const BigIndex& b = Index();
   if (!b.ok) return state.SkipWithError(b.error.c_str());
   auto e = MakeEngine(b);
-  e->index.pageText = std::fopen((b.dir.path + "/" + kPageTextFile).c_str(), "rb");
+  e->index.pageText = std::fopen((b.dir.path() + "/" + kPageTextFile).c_str(), "rb");
   double read = PlainReadSeconds(b, kPageTextFile, b.scanStart, uint64_t{kScanTokens} * 4);
   double total = 0;
   for (auto _ : state) {

@@ -25,7 +25,7 @@ class LogTest : public ::testing::Test {
     s.AllowExactPhrase = 1;
     s.Logging = 1;
     s.Timing = 0;
-    logPath = logDir.path + "/search.log";
+    logPath = logDir.path() + "/search.log";
     s.LogFileName = logPath;
     site.AddPage({.url = "a.html", .title = "Red apples", .categories = {2},
                   .body = "red apples"});
@@ -34,9 +34,9 @@ class LogTest : public ::testing::Test {
 
   kerv::test::CgiResult Get(const std::string& query) {
     std::string error;
-    EXPECT_TRUE(site.WriteTo(dir.path, &error)) << error;
+    EXPECT_TRUE(site.WriteTo(dir.path(), &error)) << error;
     kerv::test::CgiResult r =
-        kerv::test::RunGet(dir.path, query, {{"REMOTE_ADDR", "192.0.2.7"}});
+        kerv::test::RunGet(dir.path(), query, {{"REMOTE_ADDR", "192.0.2.7"}});
     EXPECT_EQ(r.exitStatus, 0) << query;
     return r;
   }
@@ -53,8 +53,8 @@ class LogTest : public ::testing::Test {
   }
 
   FixtureSite site;
-  FixtureDir dir;
-  FixtureDir logDir;
+  test::TempDir dir;
+  test::TempDir logDir;
   std::string logPath;
 };
 
@@ -96,7 +96,7 @@ TEST_F(LogTest, AMissingLogFolderIsReportedInsideThePageAfterTheResults) {
   const std::string page = Get("kerv_query=apples").out;
   ASSERT_EQ(page.rfind(kHtmlHeader, 0), 0u);
   ASSERT_NE(page.find("<a href=\"b.html\" >Apples</a>"), std::string::npos) << page;
-  const std::string missing = logDir.path + "/logs/search.log";
+  const std::string missing = logDir.path() + "/logs/search.log";
   site.settings.Logging = 1;
   site.settings.LogFileName = missing;
   const std::string report = "No such file or directory. Log filename and path not found (" +

@@ -56,8 +56,8 @@ class PublicationTest : public ::testing::Test {
     // The indexer pads the page text with breaks, so that the last page's
     // snippets are read whole.
     site.files.pageText.append(256, '\0');
-    EXPECT_TRUE(site.WriteBuilt(dir.path, &error)) << error;
-    kerv::test::CgiResult r = kerv::test::RunGet(dir.path, query);
+    EXPECT_TRUE(site.WriteBuilt(dir.path(), &error)) << error;
+    kerv::test::CgiResult r = kerv::test::RunGet(dir.path(), query);
     EXPECT_EQ(r.exitStatus, 0) << query;
     return r;
   }
@@ -71,7 +71,7 @@ class PublicationTest : public ::testing::Test {
   }
 
   FixtureSite site;
-  FixtureDir dir;
+  test::TempDir dir;
 };
 
 TEST_F(PublicationTest, IssueSearchResultBlock) {

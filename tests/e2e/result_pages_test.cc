@@ -73,10 +73,10 @@ class ResultPagesTest : public ::testing::Test {
   kerv::test::CgiResult Get(const std::string& query) {
     if (!written_) {
       std::string error;
-      EXPECT_TRUE(site.WriteTo(dir.path, &error)) << error;
+      EXPECT_TRUE(site.WriteTo(dir.path(), &error)) << error;
       written_ = true;
     }
-    kerv::test::CgiResult r = kerv::test::RunGet(dir.path, query);
+    kerv::test::CgiResult r = kerv::test::RunGet(dir.path(), query);
     EXPECT_EQ(r.exitStatus, 0) << query;
     return r;
   }
@@ -101,7 +101,7 @@ class ResultPagesTest : public ::testing::Test {
   }
 
   FixtureSite site;
-  FixtureDir dir;
+  test::TempDir dir;
 
  private:
   bool written_ = false;
@@ -293,8 +293,8 @@ TEST_F(ResultPagesTest, DamagedPageDataEndsTheRunWithTheReport) {
        {std::string("b.html|B"), std::string("b.html|") + std::string(8000, 'B') + "|||\n",
         std::string()}) {
     site.files.pageData = data.substr(0, second) + line;
-    ASSERT_TRUE(site.WriteBuilt(dir.path, &error)) << error;
-    kerv::test::CgiResult r = kerv::test::RunGet(dir.path, "kerv_query=word");
+    ASSERT_TRUE(site.WriteBuilt(dir.path(), &error)) << error;
+    kerv::test::CgiResult r = kerv::test::RunGet(dir.path(), "kerv_query=word");
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.out, std::string(kHtmlHeader) + report +
                          "<p></p>\n<!--Kerv Search Engine -->\n<div class=\"results\">\n"
@@ -303,7 +303,7 @@ TEST_F(ResultPagesTest, DamagedPageDataEndsTheRunWithTheReport) {
                          "</div>\n\n")
         << line.size();
     // On the second page the failing result is the first one.
-    r = kerv::test::RunGet(dir.path, "kerv_query=word&kerv_per_page=1&kerv_page=2&kerv_xml=1");
+    r = kerv::test::RunGet(dir.path(), "kerv_query=word&kerv_per_page=1&kerv_page=2&kerv_xml=1");
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_NE(r.out.find("<opensearch:itemsPerPage>1</opensearch:itemsPerPage>\n<kerv-error>" +
                          report + "</kerv-error>\n</channel>\n</rss>"),

@@ -62,12 +62,12 @@ class SuggestEndToEndTest : public ::testing::Test {
     EXPECT_TRUE(site.Build(&error)) << error;
     // The indexer ends the page text with end-of-page breaks.
     site.files.pageText.append(512, '\0');
-    EXPECT_TRUE(site.WriteBuilt(dir.path, &error)) << error;
-    return kerv::test::RunGet(dir.path, query);
+    EXPECT_TRUE(site.WriteBuilt(dir.path(), &error)) << error;
+    return kerv::test::RunGet(dir.path(), query);
   }
 
   FixtureSite site;
-  FixtureDir dir;
+  test::TempDir dir;
 };
 
 TEST_F(SuggestEndToEndTest, AWeakWordGetsASpellingSuggestionAndTheKeywordItsPage) {

@@ -13,8 +13,8 @@ namespace {
 
 // A dictionary file written as given, loaded with hand-set counts.
 struct DictionaryFile {
-  FixtureDir dir;
-  TestEngine engine{dir.path};
+  test::TempDir dir;
+  SiteEngine engine{dir.path()};
   int result = -1;
 
   DictionaryFile(const std::string& text, int32_t numKeywords, int32_t numVariants,
@@ -28,7 +28,7 @@ struct DictionaryFile {
     result = LoadDictionary(*engine);
   }
   const DictionaryEntry& Entry(int i) { return engine->index.dictionary[i]; }
-  std::string Output() { return engine.Output(); }
+  std::string Printed() { return engine.Printed(); }
 };
 
 TEST(LoadDictionary, WorkedExample) {
@@ -55,14 +55,14 @@ TEST(LoadDictionary, WorkedExample) {
   EXPECT_STREQ(FirstWordForm(e, 1), "bb");
   EXPECT_STREQ(FirstWordForm(e, 2), "c");
   EXPECT_EQ(FirstWordForm(e, 3), nullptr);
-  EXPECT_EQ(d.Output(), "");
+  EXPECT_EQ(d.Printed(), "");
 }
 
 TEST(LoadDictionary, LineFormsAndNumbers) {
   // CR LF line ends, extra spaces, a missing count, a number with junk, a
   // missing offset, a negative variant count.
   DictionaryFile d("one 12 1\r\nuno\r\ntwo   7  \r\nthree 5x 0\nfour \nfive 3 -2\nsix 1 0\n", 6, 1);
-  ASSERT_EQ(d.result, 0) << d.Output();
+  ASSERT_EQ(d.result, 0) << d.Printed();
   EXPECT_STREQ(d.Entry(0).word, "one");
   EXPECT_EQ(d.Entry(0).wordMapOffset, 12);
   EXPECT_STREQ(WordText(*d.engine, 0, 1), "uno");
@@ -96,7 +96,7 @@ TEST(LoadDictionary, OverlongLineEndsLoadingWithoutError) {
   DictionaryFile d("a 0 0\n" + big + "c 0 0\n", 3, 0, 100000);
   ASSERT_EQ(d.result, 0);
   EXPECT_EQ(d.engine->index.numWords, 1);
-  EXPECT_EQ(d.Output(), "");
+  EXPECT_EQ(d.Printed(), "");
 
   // The longest line that fits: 31,998 bytes and its LF.
   std::string fits = std::string(31998 - 4, 'w') + " 0 0\n";
@@ -119,7 +119,7 @@ TEST(LoadDictionary, LongVariantIsSkippedAndLaterOnesReadAsTheBaseWord) {
   EXPECT_STREQ(WordText(e, 0, 2), "a");  // the lost variant
   EXPECT_STREQ(WordText(e, 0, 3), "a");  // never another variant's text
   EXPECT_EQ(std::string(WordText(e, 1, 1)), v69);
-  EXPECT_EQ(d.Output(), "");
+  EXPECT_EQ(d.Printed(), "");
 }
 
 TEST(LoadDictionary, StoresTooSmallForTheWords) {
@@ -131,7 +131,7 @@ TEST(LoadDictionary, StoresTooSmallForTheWords) {
   const std::string full =
       "Error: Out of memory for storing base words. Settings file have been modified or "
       "invalid.<br />";
-  EXPECT_EQ(base.Output(), full + full);
+  EXPECT_EQ(base.Printed(), full + full);
 
   // Variant store of 5 bytes: "xy" (4) fits, "z" (3) does not.
   DictionaryFile var("a 0 2\nxy\nz\nb 0 0\n", 2, 2, 0, 5);
@@ -139,7 +139,7 @@ TEST(LoadDictionary, StoresTooSmallForTheWords) {
   EXPECT_STREQ(WordText(*var.engine, 0, 1), "xy");
   EXPECT_STREQ(WordText(*var.engine, 0, 2), "a");
   EXPECT_STREQ(var.Entry(1).word, "b");
-  EXPECT_EQ(var.Output(),
+  EXPECT_EQ(var.Printed(),
             "Error: Out of memory for storing word variants. Settings file have been modified "
             "or invalid.<br />");
 }
@@ -194,18 +194,18 @@ TEST(LoadDictionary, SizesAreCutToWhatTheFileCanHold) {
 
 TEST(LoadDictionary, ReservedLimitPastTheTableIsRefused) {
   for (int32_t limit : {4, 2147483647}) {
-    FixtureDir dir;
-    TestEngine engine(dir.path);
+    test::TempDir dir;
+    SiteEngine engine(dir.path());
     ASSERT_TRUE(WriteStringToFile(dir.File(kDictionaryFile), "a 0 0\nb 0 0\nc 0 0\n"));
     engine->settingsStore.NumKeywords = 3;
     engine->settingsStore.DictReservedLimit = limit;
     EXPECT_EQ(LoadDictionary(*engine), 1);
-    EXPECT_EQ(engine.Output(), kInvalidSettingsText);
+    EXPECT_EQ(engine.Printed(), kInvalidSettingsText);
     EXPECT_EQ(engine->index.dictionary, nullptr);
   }
   // Up to the table's spare entry the limit only leaves no word to search.
-  FixtureDir dir;
-  TestEngine engine(dir.path);
+  test::TempDir dir;
+  SiteEngine engine(dir.path());
   ASSERT_TRUE(WriteStringToFile(dir.File(kDictionaryFile), "a 0 0\n"));
   engine->settingsStore.NumKeywords = 1;
   engine->settingsStore.DictReservedLimit = 1;
@@ -224,26 +224,26 @@ TEST(LoadDictionary, MoreBaseLinesThanTheTableStopsAtItsEnd) {
 TEST(LoadDictionary, Failures) {
   DictionaryFile corrupt("a 0 0\nbroken\nc 0 0\n", 3, 0);
   EXPECT_EQ(corrupt.result, 1);
-  EXPECT_EQ(corrupt.Output(),
+  EXPECT_EQ(corrupt.Printed(),
             "Error: Corrupted dictionary data. Invalid dictionary entry at record #1<br />");
   EXPECT_EQ(corrupt.engine->index.dictionary, nullptr);
 
   DictionaryFile negative("a 0 0\n", -1, 0);
   EXPECT_EQ(negative.result, 1);
-  EXPECT_EQ(negative.Output(), "Error: out of memory");
+  EXPECT_EQ(negative.Printed(), "Error: out of memory");
 
   DictionaryFile badBase("a 0 0\n", 1, 0, -5);
   EXPECT_EQ(badBase.result, 1);
-  EXPECT_EQ(badBase.Output(), "Error: Could not allocate memory for storing base words.<br />");
+  EXPECT_EQ(badBase.Printed(), "Error: Could not allocate memory for storing base words.<br />");
 
   DictionaryFile badVariants("a 0 0\n", 1, 0, 0, -5);
   EXPECT_EQ(badVariants.result, 1);
-  EXPECT_EQ(badVariants.Output(), "Error: Out of memory for storing word variants.<br />");
+  EXPECT_EQ(badVariants.Printed(), "Error: Out of memory for storing word variants.<br />");
 
-  FixtureDir dir;
-  TestEngine engine(dir.path);
+  test::TempDir dir;
+  SiteEngine engine(dir.path());
   EXPECT_EQ(LoadDictionary(*engine), 1);
-  EXPECT_EQ(engine.Output(), kMissingIndexFilesText);
+  EXPECT_EQ(engine.Printed(), kMissingIndexFilesText);
 }
 
 // Every prefix of a valid file loads without error or stray reads.
@@ -294,8 +294,8 @@ TEST(LoadDictionary, EveryLineFormLoadsAlikeOnBothPaths) {
   }
   DictionaryFile a(plain, kWords, variants);
   DictionaryFile b(spaced, kWords, variants);
-  ASSERT_EQ(a.result, 0) << a.Output();
-  ASSERT_EQ(b.result, 0) << b.Output();
+  ASSERT_EQ(a.result, 0) << a.Printed();
+  ASSERT_EQ(b.result, 0) << b.Printed();
   ASSERT_EQ(a.engine->index.numWords, kWords);
   ASSERT_EQ(b.engine->index.numWords, kWords);
   for (int i = 0; i < kWords; ++i) {

@@ -2,7 +2,7 @@
 #define KERV_TESTS_INDEX_INDEX_TEST_UTIL_H_
 
 // An engine over a fixture data directory, its settings read by the
-// program's own settings reader, its output captured in memory.
+// program's own settings reader.
 
 #include <gtest/gtest.h>
 
@@ -16,58 +16,43 @@
 #include "engine.h"
 #include "index/index_files.h"
 #include "support/fixture_site.h"
+#include "support/test_engine.h"
 
 namespace kerv {
 
-struct TestEngine {
-  std::unique_ptr<SearchEngine> engine = std::make_unique<SearchEngine>();
-  char* buffer = nullptr;
-  std::size_t length = 0;
-
-  explicit TestEngine(const std::string& dir) {
-    std::snprintf(engine->request.dataDir, sizeof engine->request.dataDir, "%s", dir.c_str());
-    std::snprintf(engine->request.relDataDir, sizeof engine->request.relDataDir, "%s", "data");
-    engine->output.out = open_memstream(&buffer, &length);
+// The test engine over a fixture data directory.
+struct SiteEngine : test::TestEngine {
+  explicit SiteEngine(const std::string& dir) {
+    SearchEngine& e = **this;
+    std::snprintf(e.request.dataDir, sizeof e.request.dataDir, "%s", dir.c_str());
+    std::snprintf(e.request.relDataDir, sizeof e.request.relDataDir, "%s", "data");
   }
-  ~TestEngine() {
-    CloseIndexFiles(*engine);
-    FreeSettings(engine->settingsStore);
-    std::fclose(engine->output.out);
-    std::free(buffer);
+  ~SiteEngine() {
+    CloseIndexFiles(**this);
+    FreeSettings((*this)->settingsStore);
   }
-  TestEngine(const TestEngine&) = delete;
-  TestEngine& operator=(const TestEngine&) = delete;
 
   // Reads dir/settings.kdat; true when it loaded.
   bool LoadSettings() {
-    std::string path = std::string(engine->request.dataDir) + "/" + kSettingsFile;
-    return ReadSettingsFile(engine->settingsStore, path.c_str()) == kSettingsLoaded;
+    std::string path = std::string((*this)->request.dataDir) + "/" + kSettingsFile;
+    return ReadSettingsFile((*this)->settingsStore, path.c_str()) == kSettingsLoaded;
   }
-
-  // Everything printed so far.
-  std::string Output() {
-    std::fflush(engine->output.out);
-    return std::string(buffer != nullptr ? buffer : "", length);
-  }
-
-  SearchEngine& operator*() { return *engine; }
-  SearchEngine* operator->() { return engine.get(); }
 };
 
 // A fixture written to a fresh directory, with an engine whose settings are
 // loaded from it.
 struct LoadedSite {
-  FixtureDir dir;
-  std::unique_ptr<TestEngine> engine;
+  test::TempDir dir;
+  std::unique_ptr<SiteEngine> engine;
 
   explicit LoadedSite(FixtureSite& site) {
     std::string error;
-    EXPECT_TRUE(site.WriteTo(dir.path, &error)) << error;
-    engine = std::make_unique<TestEngine>(dir.path);
+    EXPECT_TRUE(site.WriteTo(dir.path(), &error)) << error;
+    engine = std::make_unique<SiteEngine>(dir.path());
     EXPECT_TRUE(engine->LoadSettings());
   }
   SearchEngine& E() { return **engine; }
-  std::string Output() { return engine->Output(); }
+  std::string Printed() { return engine->Printed(); }
 };
 
 }  // namespace kerv

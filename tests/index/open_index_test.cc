@@ -27,7 +27,7 @@ TEST(OpenIndexFiles, OpensEverythingOfAGoodIndex) {
   site.settings.DisplayContext = 1;
   LoadedSite s(site);
   ASSERT_TRUE(OpenIndexFiles(s.E()));
-  EXPECT_EQ(s.Output(), "");
+  EXPECT_EQ(s.Printed(), "");
   IndexState& ix = s.E().index;
   EXPECT_NE(ix.pageData, nullptr);
   EXPECT_NE(ix.pageText, nullptr);
@@ -59,7 +59,7 @@ TEST(OpenIndexFiles, PageTextIsOpenedOnlyWhenNeeded) {
     site.settings.AllowExactPhrase = c.exactPhrase;
     site.pageText = PageTextMode::kPlaceholder;  // would fail the test if read
     LoadedSite s(site);
-    EXPECT_EQ(OpenIndexFiles(s.E()), !c.opened) << s.Output();
+    EXPECT_EQ(OpenIndexFiles(s.E()), !c.opened) << s.Printed();
     EXPECT_EQ(s.E().index.pageText, nullptr);
   }
 }
@@ -96,7 +96,7 @@ TEST(OpenIndexFiles, ReportsEachMissingFile) {
         std::string own = c.removed == kDictionaryFile ? kMissingIndexFilesText : "";
         expected = own + "<kerv-error>" + c.html.substr(own.size()) + "</kerv-error>\n";
       }
-      EXPECT_EQ(s.Output(), expected) << c.removed << " xml " << xml;
+      EXPECT_EQ(s.Printed(), expected) << c.removed << " xml " << xml;
       EXPECT_EQ(s.E().index.pageData, nullptr);  // everything released
       EXPECT_EQ(s.E().index.pageInfo, nullptr);
     }
@@ -108,7 +108,7 @@ TEST(OpenIndexFiles, ReportsEachMissingFile) {
   LoadedSite s(site);
   s.E().request.xml = 1;
   EXPECT_FALSE(OpenIndexFiles(s.E()));
-  EXPECT_EQ(s.Output(), "<kerv-error>" + config + "</kerv-error>\n");
+  EXPECT_EQ(s.Printed(), "<kerv-error>" + config + "</kerv-error>\n");
 }
 
 TEST(OpenIndexFiles, ShortPageInfoShowsBothTexts) {
@@ -118,7 +118,7 @@ TEST(OpenIndexFiles, ShortPageInfoShowsBothTexts) {
   s.E().request.xml = 1;
   errno = 0;
   EXPECT_FALSE(OpenIndexFiles(s.E()));
-  std::string out = s.Output();
+  std::string out = s.Printed();
   EXPECT_EQ(out.rfind(std::string(kPageInfoSizeMismatchText) +
                           "<kerv-error>Unable to open kerv_pageinfo.kdat<br />",
                       0),
@@ -136,10 +136,10 @@ TEST(OpenIndexFiles, DictIdLenBelowTwoMattersOnlyForThePageText) {
     FixtureSite site = SmallSite();
     LoadedSite s(site);
     s.E().settingsStore.DictIDLen = width;
-    EXPECT_TRUE(OpenIndexFiles(s.E())) << s.Output();
+    EXPECT_TRUE(OpenIndexFiles(s.E())) << s.Printed();
     s.E().settingsStore.DisplayContext = 1;
     EXPECT_FALSE(OpenIndexFiles(s.E()));
-    EXPECT_EQ(s.Output(), invalid);
+    EXPECT_EQ(s.Printed(), invalid);
   }
 }
 
@@ -148,7 +148,7 @@ TEST(OpenIndexFiles, EmptyPageTextIsNotAPlaceholder) {
   site.settings.AllowExactPhrase = 1;
   site.pageText = PageTextMode::kTokens;
   LoadedSite s(site);
-  EXPECT_TRUE(OpenIndexFiles(s.E())) << s.Output();
+  EXPECT_TRUE(OpenIndexFiles(s.E())) << s.Printed();
   EXPECT_EQ(s.E().index.numPageRecords, 0);
 }
 

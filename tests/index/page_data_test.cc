@@ -25,7 +25,7 @@ struct PageDataSite {
   explicit PageDataSite(std::vector<FixturePage> pages) {
     for (FixturePage& p : pages) site.AddPage(std::move(p));
     s = std::make_unique<LoadedSite>(site);
-    EXPECT_TRUE(OpenIndexFiles(s->E())) << s->Output();
+    EXPECT_TRUE(OpenIndexFiles(s->E())) << s->Printed();
   }
   bool Read(int32_t page, Fields* f) {
     return ReadPageData(s->E(), page, f->url, f->title, f->description, f->image);

@@ -34,7 +34,7 @@ TEST(LoadPageInfo, ReadsEveryRecord) {
   EXPECT_EQ(PageFileSize(s.E(), 3), 0u);
   EXPECT_EQ(PageFileSize(s.E(), -1), 0u);
   EXPECT_EQ(PageCategoryBits(s.E(), 0), nullptr);
-  EXPECT_EQ(s.Output(), "");
+  EXPECT_EQ(s.Printed(), "");
 }
 
 TEST(LoadPageInfo, LongerFileIsAcceptedShorterIsNot) {
@@ -47,7 +47,7 @@ TEST(LoadPageInfo, LongerFileIsAcceptedShorterIsNot) {
 
   ASSERT_TRUE(TruncateFileTo(path, bytes.size() - 1));
   EXPECT_EQ(LoadPageInfo(s.E()), 1);
-  EXPECT_EQ(s.Output(), kPageInfoSizeMismatchText);
+  EXPECT_EQ(s.Printed(), kPageInfoSizeMismatchText);
   EXPECT_EQ(s.E().index.pageRecords, nullptr);
 }
 
@@ -65,7 +65,7 @@ TEST(LoadPageInfo, RejectsRecordSizesThatLeaveTheBuffer) {
     size[1] = static_cast<char>(c.firstRecordSize >> 8);
     ASSERT_TRUE(PatchFileBytes(s.dir.File(kPageInfoFile), 0, size));
     EXPECT_EQ(LoadPageInfo(s.E()), 1) << c.name;
-    EXPECT_EQ(s.Output(), kPageInfoSizeMismatchText) << c.name;
+    EXPECT_EQ(s.Printed(), kPageInfoSizeMismatchText) << c.name;
   }
 
   // NumPages larger than the records in the file.
@@ -73,7 +73,7 @@ TEST(LoadPageInfo, RejectsRecordSizesThatLeaveTheBuffer) {
   LoadedSite s(site);
   s.E().settingsStore.NumPages = 4;
   EXPECT_EQ(LoadPageInfo(s.E()), 1);
-  EXPECT_EQ(s.Output(), kPageInfoSizeMismatchText);
+  EXPECT_EQ(s.Printed(), kPageInfoSizeMismatchText);
 }
 
 TEST(LoadPageInfo, CategoryBitsAndMetaValuesFollowTheFixedFields) {

@@ -14,8 +14,8 @@ namespace {
 
 // A page text file of raw bytes, opened as OpenIndexFiles leaves it.
 struct TextFile {
-  FixtureDir dir;
-  TestEngine engine{dir.path};
+  test::TempDir dir;
+  SiteEngine engine{dir.path()};
 
   TextFile(const std::string& bytes, int dictIdLen) {
     EXPECT_TRUE(WriteStringToFile(dir.File(kPageTextFile), bytes));
@@ -110,8 +110,8 @@ TEST(ReadTextToken, UnusableWidthOrNoFileReadsAsTheEnd) {
   t.engine->settingsStore.DictIDLen = 5;
   EXPECT_EQ(ReadTextToken(*t.engine, &id, &variant), 0);
 
-  FixtureDir dir;
-  TestEngine none(dir.path);
+  test::TempDir dir;
+  SiteEngine none(dir.path());
   none->settingsStore.DictIDLen = 4;
   EXPECT_EQ(ReadTextToken(*none, &id, &variant), 0);
 }
@@ -124,7 +124,7 @@ TEST(ReadTextToken, FixturePositionsPointAtTheirTokens) {
     site.AddPage({.url = "a.html", .body = "Red apples, green pears."});
     site.AddPage({.url = "b.html", .body = "green\ngrass"});
     LoadedSite s(site);
-    ASSERT_TRUE(OpenIndexFiles(s.E())) << s.Output();
+    ASSERT_TRUE(OpenIndexFiles(s.E())) << s.Printed();
     SearchEngine& e = s.E();
     ASSERT_EQ(SeekIndexFile(e, e.index.pageText, site.TokenOffset(1, 0)), 0);
     ResetTextTokens(e);

@@ -18,7 +18,7 @@ struct WordMapSite {
     site.AddPage({.url = "a.html", .body = "the red apple and the red pear"});
     site.AddPage({.url = "b.html", .body = "a red car"});
     s = std::make_unique<LoadedSite>(site);
-    EXPECT_TRUE(OpenIndexFiles(s->E())) << s->Output();
+    EXPECT_TRUE(OpenIndexFiles(s->E())) << s->Printed();
   }
   int64_t Offset(const char* word) {
     return s->E().index.dictionary[site.WordId(word)].wordMapOffset;
@@ -42,7 +42,7 @@ TEST(ReadPageList, ReadsTheEntriesTheFixtureComputed) {
   FreePageList(&list);
   EXPECT_EQ(list.entries, nullptr);
   EXPECT_EQ(t.s->E().index.dictionary[t.site.WordId("the")].wordMapOffset, -1);
-  EXPECT_EQ(t.s->Output(), "");
+  EXPECT_EQ(t.s->Printed(), "");
 }
 
 TEST(ReadPageList, EmptyListReadsWithoutError) {
@@ -55,7 +55,7 @@ TEST(ReadPageList, EmptyListReadsWithoutError) {
   EXPECT_EQ(ReadPageList(t.s->E(), t.site.summary.wordMapOffsets.back(), &list), 0);
   EXPECT_EQ(list.count, 0u);
   EXPECT_EQ(list.entries, nullptr);
-  EXPECT_EQ(t.s->Output(), "");
+  EXPECT_EQ(t.s->Printed(), "");
 }
 
 TEST(ReadPageList, ListsThatRunPastTheFile) {
@@ -90,19 +90,19 @@ TEST(ReadPageList, ListsThatRunPastTheFile) {
     PageList list;
     EXPECT_NE(ReadPageList(t.s->E(), offset + c.offsetFromRed, &list), 0) << c.name;
     EXPECT_EQ(list.entries, nullptr) << c.name;
-    EXPECT_EQ(t.s->Output(), c.output) << c.name;
+    EXPECT_EQ(t.s->Printed(), c.output) << c.name;
   }
 }
 
 TEST(CheckWordMapPage, LastPageIsValidNumPagesIsNot) {
   WordMapSite t;
   EXPECT_TRUE(CheckWordMapPage(t.s->E(), 1));
-  EXPECT_EQ(t.s->Output(), "");
+  EXPECT_EQ(t.s->Printed(), "");
   EXPECT_FALSE(CheckWordMapPage(t.s->E(), 2));
-  EXPECT_EQ(t.s->Output(), "Error in wordmap: page number is invalid.");
+  EXPECT_EQ(t.s->Printed(), "Error in wordmap: page number is invalid.");
   t.s->E().request.xml = 1;
   EXPECT_FALSE(CheckWordMapPage(t.s->E(), 0xFFFFFF));
-  EXPECT_EQ(t.s->Output(),
+  EXPECT_EQ(t.s->Printed(),
             "Error in wordmap: page number is invalid."
             "<kerv-error>Error in wordmap: page number is invalid.</kerv-error>\n");
 }

@@ -29,7 +29,7 @@ TEST(WriteFileBytes, FailuresGiveTheReason) {
   EXPECT_FALSE(WriteFileBytes("/dev", "full", std::string(100000, 'x'), &error));
   EXPECT_EQ(error, std::string("/dev/full: cannot write: ") + std::strerror(ENOSPC));
 
-  FixtureDir dir;
+  test::TempDir dir;
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -37,8 +37,8 @@ TEST(WriteFileBytes, FailuresGiveTheReason) {
     rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     std::string childError;
-    bool ok = WriteFileBytes(dir.path, "big.kdat", std::string(100000, 'x'), &childError);
-    _exit(!ok && childError == dir.path + "/big.kdat: cannot write: " + std::strerror(EFBIG) ? 0 : 1);
+    bool ok = WriteFileBytes(dir.path(), "big.kdat", std::string(100000, 'x'), &childError);
+    _exit(!ok && childError == dir.path() + "/big.kdat: cannot write: " + std::strerror(EFBIG) ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -72,9 +72,9 @@ TEST(SettingsWriter, EveryKeyAndBlockReadsBack) {
   EXPECT_EQ(in.NumCatBytes, 1);
   EXPECT_EQ(in.NumMetaFields, 2);
 
-  FixtureDir dir;
+  test::TempDir dir;
   std::string error;
-  ASSERT_TRUE(WriteSettingsFile(in, dir.path, &error)) << error;
+  ASSERT_TRUE(WriteSettingsFile(in, dir.path(), &error)) << error;
   std::string bytes = ReadFileToString(dir.File(kSettingsFile));
   EXPECT_EQ(bytes.rfind("UseUTF8 = 1\r\nCharset = \"utf-8\"\r\n", 0), 0u);
   EXPECT_NE(bytes.find("\r\ncatnames\r\nFruit\r\nVegetables\r\nNuts\r\n"), std::string::npos);
@@ -85,7 +85,7 @@ TEST(SettingsWriter, EveryKeyAndBlockReadsBack) {
                        "NormalChars =  \"e\",\"e\"\r\n"),
             std::string::npos);
 
-  TestEngine engine(dir.path);
+  SiteEngine engine(dir.path());
   ASSERT_TRUE(engine.LoadSettings());
   const Settings& s = engine->settings;
   EXPECT_EQ(s.UseUTF8, 1);
@@ -241,7 +241,7 @@ TEST(FixtureSite, DataDirectoryLoadsEndToEnd) {
   site.AddPage({.url = "a.html", .title = "Fruit", .categories = {0},
                 .body = "Apple apples, green pears."});
   LoadedSite s(site);
-  ASSERT_TRUE(OpenIndexFiles(s.E())) << s.Output();
+  ASSERT_TRUE(OpenIndexFiles(s.E())) << s.Printed();
   SearchEngine& e = s.E();
   int32_t apple = site.WordId("apple");
   EXPECT_STREQ(e.index.dictionary[apple].word, "apple");

@@ -103,7 +103,7 @@ TEST(LogOpenErrorTextTest, TextsOfTheErrorCodes) {
 }
 
 TEST_F(SearchLogTest, AppendsWholeLinesToTheFile) {
-  FixtureDir dir;
+  test::TempDir dir;
   const std::string path = dir.File("search.log");
   ASSERT_TRUE(WriteStringToFile(path, "earlier line\r\n"));
   std::snprintf(e->settingsStore.LogFileName, sizeof e->settings.LogFileName, "%s", path.c_str());
@@ -123,10 +123,10 @@ TEST_F(SearchLogTest, AppendsWholeLinesToTheFile) {
 }
 
 TEST_F(SearchLogTest, ARelativeNameIsRelativeToTheWorkingDirectory) {
-  FixtureDir dir;
+  test::TempDir dir;
   char cwd[PATH_MAX];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
   std::snprintf(e->settingsStore.LogFileName, sizeof e->settings.LogFileName, "./words.log");
   std::snprintf(e->request.dataDir, sizeof e->request.dataDir, "/nonexistent");
   WriteLogLine(*e);
@@ -135,7 +135,7 @@ TEST_F(SearchLogTest, ARelativeNameIsRelativeToTheWorkingDirectory) {
 }
 
 TEST_F(SearchLogTest, AFileThatCannotBeOpenedIsReported) {
-  FixtureDir dir;
+  test::TempDir dir;
   const std::string path = dir.File("logs/search.log");
   std::snprintf(e->settingsStore.LogFileName, sizeof e->settings.LogFileName, "%s", path.c_str());
   WriteLogLine(*e);
@@ -147,13 +147,13 @@ TEST_F(SearchLogTest, AFileThatCannotBeOpenedIsReported) {
 }
 
 TEST_F(SearchLogTest, TheReportIsAnErrorElementInXml) {
-  FixtureDir dir;
+  test::TempDir dir;
   // A directory in place of the file.
-  std::snprintf(e->settingsStore.LogFileName, sizeof e->settings.LogFileName, "%s", dir.path.c_str());
+  std::snprintf(e->settingsStore.LogFileName, sizeof e->settings.LogFileName, "%s", dir.path().c_str());
   e->request.xml = 1;
   WriteLogLine(*e);
   EXPECT_EQ(e.Printed(), "<kerv-error>Unknown file error: " + std::to_string(EISDIR) +
-                             ". Log filename and path not found (" + dir.path +
+                             ". Log filename and path not found (" + dir.path() +
                              "). Check that you specified the correct log filename in your "
                              "Indexer settings.<br /></kerv-error>\n");
 }

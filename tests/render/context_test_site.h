@@ -26,6 +26,7 @@
 #include "search/term_lookup.h"
 #include "suggest/recommended_list.h"
 #include "support/fixture_site.h"
+#include "support/test_engine.h"
 #include "text/query_normalise.h"
 #include "text/query_terms.h"
 #include "text/stemmer.h"
@@ -49,8 +50,6 @@ class SearchSite {
     ReleaseNavigation(*e);
     FreeOutputBuffers(*e);
     FreeSettings(e->settingsStore);
-    if (out_ != nullptr) std::fclose(out_);
-    std::free(printed_);
   }
   SearchSite(const SearchSite&) = delete;
   SearchSite& operator=(const SearchSite&) = delete;
@@ -64,14 +63,12 @@ class SearchSite {
     ASSERT_TRUE(site.Build(&error)) << error;
     if (padPageText && !site.files.pageText.empty()) site.files.pageText.append(256, '\0');
     if (patch) patch(site);
-    ASSERT_TRUE(site.WriteBuilt(dir.path, &error)) << error;
-    std::snprintf(e->request.dataDir, sizeof e->request.dataDir, "%s", dir.path.c_str());
+    ASSERT_TRUE(site.WriteBuilt(dir.path(), &error)) << error;
+    std::snprintf(e->request.dataDir, sizeof e->request.dataDir, "%s", dir.path().c_str());
     std::snprintf(e->request.relDataDir, sizeof e->request.relDataDir, "%s", "data");
     std::string path = dir.File(kSettingsFile);
     ASSERT_EQ(ReadSettingsFile(e->settingsStore, path.c_str()), kSettingsLoaded);
     ASSERT_TRUE(CreateOutputBuffers(*e));
-    out_ = open_memstream(&printed_, &printedSize_);
-    e->output.out = out_;
     e->request.xml = xml ? 1 : 0;
     e->request.perPage = 10;
     StartRunChoices(e->settings, e->request.xml, &e->choices);
@@ -113,38 +110,16 @@ class SearchSite {
     return r;
   }
 
-  std::string Main() const {
-    const TextBuffer& b = e->output.main;
-    return std::string(b.data != nullptr ? b.data : "", b.length);
-  }
-  std::string Section(kerv::Section s) const {
-    const TextBuffer& b = e->output.sections[SectionIndex(s)];
-    return std::string(b.data != nullptr ? b.data : "", b.length);
-  }
-  std::string Printed() {
-    if (out_ == nullptr) return "";
-    std::fflush(out_);
-    return std::string(printed_ != nullptr ? printed_ : "", printedSize_);
-  }
-  void ClearOutput() {
-    e->output.main.length = 0;
-    if (e->output.main.data != nullptr) e->output.main.data[0] = '\0';
-    for (TextBuffer& b : e->output.sections) {
-      b.length = 0;
-      if (b.data != nullptr) b.data[0] = '\0';
-    }
-  }
+  std::string Main() const { return e.Results(); }
+  std::string Section(kerv::Section s) const { return e.Section(s); }
+  std::string Printed() { return e.Printed(); }
+  void ClearOutput() { e.ClearOutput(); }
 
   FixtureSite site;
-  FixtureDir dir;
+  test::TempDir dir;
   // Called after the build, before the files are written (damaged files).
   std::function<void(FixtureSite&)> patch;
-  std::unique_ptr<SearchEngine> e = std::make_unique<SearchEngine>();
-
- private:
-  std::FILE* out_ = nullptr;
-  char* printed_ = nullptr;
-  std::size_t printedSize_ = 0;
+  test::TestEngine e;
 };
 
 }  // namespace kerv

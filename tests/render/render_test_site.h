@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,22 +17,16 @@
 #include "index/index_writer.h"
 #include "index/page_info.h"
 #include "navigation/nav_test_engine.h"
+#include "support/temp_dir.h"
 
 namespace kerv {
 
 class RenderTestSite {
  public:
   RenderTestSite() {
-    char pattern[] = "/tmp/kerv-render-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    dir_ = made != nullptr ? made : "";
-    std::snprintf(e->request.dataDir, sizeof(e->request.dataDir), "%s", dir_.c_str());
+    std::snprintf(e->request.dataDir, sizeof(e->request.dataDir), "%s", dir_.path().c_str());
   }
-  ~RenderTestSite() {
-    CloseIndexFiles(*e);
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
+  ~RenderTestSite() { CloseIndexFiles(*e); }
 
   // Writes the pages (categories need numCatBytes > 0) and loads them.
   void Load(const std::vector<IndexPageInput>& pages, int32_t numCatBytes = 0) {
@@ -49,7 +42,7 @@ class RenderTestSite {
     IndexSummary summary;
     std::string error;
     ASSERT_TRUE(BuildIndexFiles(in, &files, &summary, &error)) << error;
-    ASSERT_TRUE(WriteIndexFileSet(files, false, dir_, &error)) << error;
+    ASSERT_TRUE(WriteIndexFileSet(files, false, dir_.path(), &error)) << error;
     pageData_ = files.pageData;
     Settings& s = e->settingsStore;
     s.NumPages = summary.numPages;
@@ -57,7 +50,7 @@ class RenderTestSite {
     s.NumCatBytes = numCatBytes;
     if (numCatBytes == 0) s.UseCats = 0;
     ASSERT_EQ(LoadPageInfo(*e), 0);
-    e->index.pageData = std::fopen((dir_ + "/" + kPageDataFile).c_str(), "r");
+    e->index.pageData = std::fopen((dir_.path() + "/" + kPageDataFile).c_str(), "r");
     ASSERT_NE(e->index.pageData, nullptr);
   }
 
@@ -65,16 +58,16 @@ class RenderTestSite {
   // offsets into it).
   void ReplacePageData(const std::string& bytes) {
     std::string error;
-    ASSERT_TRUE(WriteFileBytes(dir_, kPageDataFile, bytes, &error)) << error;
+    ASSERT_TRUE(WriteFileBytes(dir_.path(), kPageDataFile, bytes, &error)) << error;
     if (e->index.pageData != nullptr) std::fclose(e->index.pageData);
-    e->index.pageData = std::fopen((dir_ + "/" + kPageDataFile).c_str(), "r");
+    e->index.pageData = std::fopen((dir_.path() + "/" + kPageDataFile).c_str(), "r");
   }
   const std::string& pageData() const { return pageData_; }
 
   NavTestEngine e;
 
  private:
-  std::string dir_;
+  test::TempDir dir_;
   std::string pageData_;
 };
 

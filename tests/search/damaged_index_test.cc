@@ -29,19 +29,19 @@ FixtureSite TwoPhrasePages() {
 
 TEST(DamagedIndexTest, EntriesBeyondNumPagesEndTheRequest) {
   FixtureSite site = TwoPhrasePages();
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteTo(dir.path));
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path()));
   // The word map names page 1, the settings admit only page 0.
   Query q = Text("apples");
   q.tweak = [](SearchEngine& e) { e.settingsStore.NumPages = 1; };
-  Outcome o = RunQuery(dir.path, q);
+  Outcome o = RunQuery(dir.path(), q);
   EXPECT_FALSE(o.searched);
   EXPECT_EQ(o.printed, "Error in wordmap: page number is invalid.");
   q.tweak = [](SearchEngine& e) {
     e.settingsStore.NumPages = 1;
     e.request.xml = 1;
   };
-  EXPECT_EQ(RunQuery(dir.path, q).printed,
+  EXPECT_EQ(RunQuery(dir.path(), q).printed,
             "<kerv-error>Error in wordmap: page number is invalid.</kerv-error>\n");
 }
 
@@ -53,43 +53,43 @@ TEST(DamagedIndexTest, WordMapNamingAPageThatDoesNotExist) {
   ASSERT_EQ(apples.postings.size(), 2u);
   apples.postings[1].page = 2;
   ASSERT_TRUE(BuildIndexFiles(site.index, &site.files, &site.summary, nullptr));
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteBuilt(dir.path));
-  Outcome o = RunQuery(dir.path, Text("red apples"));
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteBuilt(dir.path()));
+  Outcome o = RunQuery(dir.path(), Text("red apples"));
   EXPECT_FALSE(o.searched);
   EXPECT_EQ(o.printed, "Error in wordmap: page number is invalid.");
   // In a phrase, "apples" is only looked up for the pages of "red": its
   // damaged entry is never scored, and page 1 lost its "apples".
-  Outcome phrase = RunQuery(dir.path, Text("\"red apples\""));
+  Outcome phrase = RunQuery(dir.path(), Text("\"red apples\""));
   EXPECT_TRUE(phrase.searched);
   EXPECT_EQ(phrase.results, (PageScores{{0, 6}}));
   // Words on valid pages alone still search normally.
-  EXPECT_EQ(RunQuery(dir.path, Text("red")).results.size(), 2u);
+  EXPECT_EQ(RunQuery(dir.path(), Text("red")).results.size(), 2u);
 }
 
 TEST(DamagedIndexTest, PageTextCutShort) {
   FixtureSite site = TwoPhrasePages();
-  FixtureDir dir;
+  test::TempDir dir;
   ASSERT_TRUE(site.Build());
-  ASSERT_TRUE(site.WriteBuilt(dir.path));
-  Outcome whole = RunQuery(dir.path, Text("\"red apples\""));
+  ASSERT_TRUE(site.WriteBuilt(dir.path()));
+  Outcome whole = RunQuery(dir.path(), Text("\"red apples\""));
   EXPECT_EQ(Canonical(whole.results), (PageScores{{0, 6}, {1, 6}}));
 
   // Cut inside page 1's "apples" token: the partial token reads as the end
   // of the file, which ends the phrase there.
   std::string path = dir.File("kerv_pagetext.kdat");
   ASSERT_TRUE(TruncateFileTo(path, site.TokenOffset(1, 2) + 2));
-  Outcome cut = RunQuery(dir.path, Text("\"red apples\""));
+  Outcome cut = RunQuery(dir.path(), Text("\"red apples\""));
   EXPECT_TRUE(cut.searched);
   EXPECT_EQ(cut.results, (PageScores{{0, 6}}));
 
   // Nothing left: every position lies past the end.
   ASSERT_TRUE(TruncateFileTo(path, 0));
-  Outcome empty = RunQuery(dir.path, Text("\"red apples\""));
+  Outcome empty = RunQuery(dir.path(), Text("\"red apples\""));
   EXPECT_TRUE(empty.searched);
   EXPECT_TRUE(empty.results.empty());
   // Plain words do not read the page text.
-  EXPECT_EQ(RunQuery(dir.path, Text("apples")).results.size(), 2u);
+  EXPECT_EQ(RunQuery(dir.path(), Text("apples")).results.size(), 2u);
 }
 
 // Replaces the first match of `pattern` in a file.
@@ -103,15 +103,15 @@ void EditFile(const std::string& path, const std::string& pattern, const std::st
 
 TEST(DamagedIndexTest, ReservedLimitBeyondTheDictionary) {
   FixtureSite site = TwoPhrasePages();
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteTo(dir.path));
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path()));
   // The largest int, and a longer number that reads as it: the scan used to
   // start at word -2147483648.
   for (const char* limit : {"2147483647", "99999999999999999999"}) {
     EditFile(dir.File("settings.kdat"), "DictReservedLimit = [0-9]+",
              std::string("DictReservedLimit = ") + limit);
     for (const char* query : {"apples", "app*", "\"red apples\""}) {
-      Outcome o = RunQuery(dir.path, Text(query));
+      Outcome o = RunQuery(dir.path(), Text(query));
       EXPECT_FALSE(o.searched) << query;
       EXPECT_EQ(o.printed, std::string(kInvalidSettingsText) + "Failed to load dictionary file.<br />\n")
           << query;
@@ -121,10 +121,10 @@ TEST(DamagedIndexTest, ReservedLimitBeyondTheDictionary) {
 
 TEST(DamagedIndexTest, VariantCountsBeyondTheStoredVariants) {
   FixtureSite site = TwoPhrasePages();
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteTo(dir.path));
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path()));
   const std::string clean = ReadFileToString(dir.File(kDictionaryFile));
-  Outcome before = RunQuery(dir.path, Text("apples"));
+  Outcome before = RunQuery(dir.path(), Text("apples"));
   ASSERT_TRUE(before.searched);
   // The lines after "apples" become its variants (those that fit the
   // store); the announced number used to drive a loop over every announced
@@ -133,7 +133,7 @@ TEST(DamagedIndexTest, VariantCountsBeyondTheStoredVariants) {
     ASSERT_TRUE(WriteStringToFile(dir.File(kDictionaryFile), clean));
     EditFile(dir.File(kDictionaryFile), "(\n|^)apples (-?[0-9]+) [0-9]+",
              std::string("$1apples $2 ") + count);
-    Outcome o = RunQuery(dir.path, Text("apples"));
+    Outcome o = RunQuery(dir.path(), Text("apples"));
     EXPECT_TRUE(o.searched) << count;
     EXPECT_EQ(o.results, before.results) << count;
     EXPECT_EQ(o.matchedWords, before.matchedWords) << count;
@@ -147,9 +147,9 @@ TEST(PhraseTest, PunctuationIsPassedOverUpToTheLastToken) {
   FixtureSite site;
   site.settings.AllowExactPhrase = 1;
   site.AddPage(Page("apples, red"));
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteTo(dir.path));
-  EXPECT_EQ(RunQuery(dir.path, Text("\"apples red\"")).results, (PageScores{{0, 6}}));
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path()));
+  EXPECT_EQ(RunQuery(dir.path(), Text("\"apples red\"")).results, (PageScores{{0, 6}}));
 }
 
 TEST(ScoreCapTest, AboveTenThousandAPageGainsOnePerEntry) {
@@ -159,10 +159,10 @@ TEST(ScoreCapTest, AboveTenThousandAPageGainsOnePerEntry) {
     for (int k = 0; k < 255; ++k) body += word;
   }
   site.AddPage(Page(body, {}, 255));
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteTo(dir.path));
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path()));
   // 6,503 + 6,503 passes 10,000; the third entry adds 1.
-  Outcome o = RunQuery(dir.path, Text("cap top mid"));
+  Outcome o = RunQuery(dir.path(), Text("cap top mid"));
   uint32_t raw = 6503 + 6503 + 1;
   EXPECT_EQ(o.results, (PageScores{{0, (raw + 2 * raw) * 9}}));
 }

@@ -16,10 +16,10 @@ TEST(SearchCgiTest, WordMapEntryBeyondTheLastPageEndsTheResponse) {
   ASSERT_TRUE(site.Build());
   site.index.words[static_cast<std::size_t>(site.WordId("apples"))].postings[1].page = 7;
   ASSERT_TRUE(BuildIndexFiles(site.index, &site.files, &site.summary, nullptr));
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteBuilt(dir.path));
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteBuilt(dir.path()));
 
-  test::CgiResult r = test::RunGet(dir.path, "kerv_query=apples");
+  test::CgiResult r = test::RunGet(dir.path(), "kerv_query=apples");
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.out, "Content-type: text/html; charset=utf-8\n\nError in wordmap: page number is invalid.");
 }
@@ -32,8 +32,8 @@ TEST(SearchCgiTest, SkippedWordsBlockLeadsTheSummary) {
   site.commonWords = {"the", "of"};
   site.AddPage(Page("the fruit of paradise"));
   site.templateHtml = "<!--KERV_SHOW_SUMMARY-->";
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteTo(dir.path));
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path()));
   const std::string header = "Content-type: text/html; charset=utf-8\n\n";
   const std::string skipped = DefaultLanguageText(STR_SKIPPED_FOLLOWING_WORDS);
   struct Case {
@@ -47,12 +47,12 @@ TEST(SearchCgiTest, SkippedWordsBlockLeadsTheSummary) {
            DefaultLanguageText(STR_SKIPPED_PHRASE) + "<br />\n<br /></div>\n"},
   };
   for (const Case& c : cases) {
-    test::CgiResult r = test::RunGet(dir.path, c.query);
+    test::CgiResult r = test::RunGet(dir.path(), c.query);
     std::string expected = header + c.block + "<div class=\"summary\">";
     EXPECT_EQ(r.out.substr(0, expected.size()), expected) << c.query;
   }
   // XML responses have no such block.
-  test::CgiResult xml = test::RunGet(dir.path, "kerv_query=the+of&kerv_xml=1");
+  test::CgiResult xml = test::RunGet(dir.path(), "kerv_query=the+of&kerv_xml=1");
   EXPECT_EQ(xml.out.find(skipped), std::string::npos);
 }
 

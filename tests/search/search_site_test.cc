@@ -16,16 +16,16 @@ class SearchSiteTest : public ::testing::Test {
   static void SetUpTestSuite() {
     site_ = new FixtureSite;
     DescribeSite(site_);
-    dir_ = new FixtureDir;
+    dir_ = new test::TempDir;
     std::string error;
-    ASSERT_TRUE(site_->WriteTo(dir_->path, &error)) << error;
+    ASSERT_TRUE(site_->WriteTo(dir_->path(), &error)) << error;
   }
   static void TearDownTestSuite() {
     delete dir_;
     delete site_;
   }
 
-  static Outcome Run(const Query& q) { return RunQuery(dir_->path, q); }
+  static Outcome Run(const Query& q) { return RunQuery(dir_->path(), q); }
   static Outcome Run(const std::string& text) {
     Query q;
     q.text = text;
@@ -33,11 +33,11 @@ class SearchSiteTest : public ::testing::Test {
   }
 
   static FixtureSite* site_;
-  static FixtureDir* dir_;
+  static test::TempDir* dir_;
 };
 
 FixtureSite* SearchSiteTest::site_ = nullptr;
-FixtureDir* SearchSiteTest::dir_ = nullptr;
+test::TempDir* SearchSiteTest::dir_ = nullptr;
 
 // Flags are 255 on this site, so the rank factor is 3 for one or two matched
 // entries and 3^(t - 1) beyond.

@@ -17,24 +17,24 @@ TEST(WordFormsTest, StemsVariantsAndPhraseWords) {
   site.AddPage(Page("running shoes"));
   site.AddPage(Page("runs and shoe"));
   site.AddPage(Page("Running"));
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteTo(dir.path));
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path()));
 
   Query plain;
   plain.text = "running";
-  Outcome o = RunQuery(dir.path, plain);
+  Outcome o = RunQuery(dir.path(), plain);
   EXPECT_EQ(Canonical(o.results), (PageScores{{0, 3}, {1, 3}, {2, 3}}));
   // The base word once, then each spelling not listed yet.
   EXPECT_EQ(o.matchedWords, (std::vector<std::string>{"RUN", "RUNNING", "RUNS"}));
 
   Query twice;
   twice.text = "runs running";
-  EXPECT_EQ(RunQuery(dir.path, twice).matchedWords,
+  EXPECT_EQ(RunQuery(dir.path(), twice).matchedWords,
             (std::vector<std::string>{"RUN", "RUNNING", "RUNS", "RUN"}));
 
   Query phrase;
   phrase.text = "\"running shoes\"";
-  o = RunQuery(dir.path, phrase);
+  o = RunQuery(dir.path(), phrase);
   EXPECT_EQ(o.results, (PageScores{{0, 6}}));
   EXPECT_TRUE(o.matchedWords.empty());  // phrases add their words from context
 }

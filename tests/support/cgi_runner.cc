@@ -71,53 +71,6 @@ const char* const kPassedThrough[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS",
 
 }  // namespace
 
-TempDir::TempDir() {
-  char pattern[] = "/tmp/kerv-test-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (made == nullptr) {
-    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    return;
-  }
-  path_ = made;
-}
-
-TempDir::~TempDir() {
-  if (path_.empty()) return;
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string TempDir::File(const std::string& name) const { return path_ + "/" + name; }
-
-std::string TempDir::MakeDir(const std::string& relative) const {
-  std::string dir = File(relative);
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) ADD_FAILURE() << "create_directories " << dir << ": " << ec.message();
-  return dir;
-}
-
-std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
-  std::string file = File(name);
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  WriteFile(file, bytes);
-  return file;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) ADD_FAILURE() << "cannot write " << path;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 CgiResult RunCgi(const CgiCall& call) {
   CgiResult result;
   // The body goes through an unlinked temporary file, so a large body and a

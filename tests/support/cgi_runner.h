@@ -3,41 +3,15 @@
 
 // Running the built search.cgi as a web server would: argv[0] the program's
 // full path inside a data directory, a clean environment holding only the
-// CGI variables given, the POST body on standard input. Plus a temporary
-// directory and file helpers for the data directories of the tests.
+// CGI variables given, the POST body on standard input.
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace kerv::test {
-
-// A unique directory under /tmp, removed with everything in it when the
-// object goes away.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  // path() + "/" + name.
-  std::string File(const std::string& name) const;
-  // Creates the directory path() + "/" + relative, with its parents, and
-  // returns its path.
-  std::string MakeDir(const std::string& relative) const;
-  // Writes `bytes` to path() + "/" + name (parents created) and returns the
-  // file's path.
-  std::string Write(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::string path_;
-};
-
-// Writes `bytes` to `path`, replacing the file. Fails the test on error.
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
 
 struct CgiCall {
   // argv[0]: the program's full path. The standard mode reads the data

@@ -90,24 +90,6 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
-void RemoveTree(const std::string& path) {
-  DIR* d = opendir(path.c_str());
-  if (d != nullptr) {
-    while (dirent* e = readdir(d)) {
-      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      std::string child = path + "/" + e->d_name;
-      struct stat st;
-      if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        RemoveTree(child);
-      } else {
-        unlink(child.c_str());
-      }
-    }
-    closedir(d);
-  }
-  rmdir(path.c_str());
-}
-
 }  // namespace
 
 FixtureSite::FixtureSite() {
@@ -286,19 +268,6 @@ uint64_t FixtureSite::TokenOffset(int32_t page, uint32_t k) const {
   if (page < 0 || static_cast<std::size_t>(page) >= summary.pageTextStart.size()) return 0;
   return summary.pageTextStart[static_cast<std::size_t>(page)] +
          uint64_t{k} * static_cast<uint64_t>(index.dictIdLen);
-}
-
-FixtureDir::FixtureDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/kerv-fixture-XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data()) != nullptr) path = buf.data();
-}
-
-FixtureDir::~FixtureDir() {
-  if (!path.empty()) RemoveTree(path);
 }
 
 std::string ReadFileToString(const std::string& path) {

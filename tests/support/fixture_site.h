@@ -9,8 +9,8 @@
 //   FixtureSite site;
 //   site.settings.DisplayContext = 1;
 //   site.AddPage({.url = "a.html", .title = "Fruit", .body = "red apples, green pears."});
-//   FixtureDir dir;
-//   ASSERT_TRUE(site.WriteTo(dir.path));
+//   test::TempDir dir;
+//   ASSERT_TRUE(site.WriteTo(dir.path()));
 //   site.WordId("apples")  // the dictionary number the query term "apples" finds
 //
 // Dictionary layout: 0 end-of-page break "[eop]", 1 block break "[br]", then
@@ -44,6 +44,7 @@
 #include "index/index_writer.h"
 #include "index/settings_writer.h"
 #include "index/word_lists_writer.h"
+#include "support/temp_dir.h"
 
 namespace kerv {
 
@@ -112,17 +113,6 @@ struct FixtureSite {
  private:
   std::map<std::string, int32_t> wordIds_;
   std::map<char, int32_t> punctuationIds_;
-};
-
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-struct FixtureDir {
-  std::string path{};
-  FixtureDir();
-  ~FixtureDir();
-  FixtureDir(const FixtureDir&) = delete;
-  FixtureDir& operator=(const FixtureDir&) = delete;
-  std::string File(const char* name) const { return path + "/" + name; }
 };
 
 // Plain file edits for damaged-file tests.

@@ -14,17 +14,17 @@
 #include "text/query_normalise.h"
 #include "text/query_terms.h"
 #include "text/stemmer.h"
-#include "text/text_test_util.h"
+#include "support/test_engine.h"
 
 namespace kerv {
 namespace {
 
-using testing::CapturedEngine;
+using test::TestEngine;
 
 // Runs one query through normalisation, splitting, preparation and the
 // stemming of every term, with every switch of the query path on.
 void RunQuery(const std::string& query, int useUtf8, int allowExactPhrase, const char* joinChars) {
-  CapturedEngine engine;
+  TestEngine engine;
   Settings& s = engine->settingsStore;
   s.UseUTF8 = useUtf8;
   s.ToLowerSearchWords = 1;

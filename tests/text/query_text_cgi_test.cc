@@ -28,10 +28,10 @@ TEST(QueryTextCgi, ShowsTheNormalisedQueryEscaped) {
   FixtureSite site = FruitSite();
   site.settings.ToLowerSearchWords = 0;
   site.templateHtml = "[<!--KERV_SHOW_QUERY-->]\n";
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteTo(dir.path));
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path()));
   // k++ and j# -beta e-mail <b>
-  CgiResult r = RunGet(dir.path, "kerv_query=k%2B%2B+and+j%23+-beta+e-mail+%3Cb%3E");
+  CgiResult r = RunGet(dir.path(), "kerv_query=k%2B%2B+and+j%23+-beta+e-mail+%3Cb%3E");
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.out, std::string(kHtmlHeader) + "[k++ and j# -beta e mail &#60;b&#62;]\n");
 }
@@ -40,10 +40,10 @@ TEST(QueryTextCgi, LowerCasesUtf8QueriesWithTheUnicodeTable) {
   FixtureSite site = FruitSite();
   site.settings.UseUTF8 = 1;
   site.templateHtml = "[<!--KERV_SHOW_QUERY-->]\n";
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteTo(dir.path));
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path()));
   // ÉCOLE, the Kelvin sign and U+023A
-  CgiResult r = RunGet(dir.path, "kerv_query=%C3%89COLE+%E2%84%AA+%C8%BA");
+  CgiResult r = RunGet(dir.path(), "kerv_query=%C3%89COLE+%E2%84%AA+%C8%BA");
   EXPECT_EQ(r.out, std::string(kHtmlHeader) + "[\xC3\xA9" "cole k \xE2\xB1\xA5]\n");
 }
 
@@ -55,9 +55,9 @@ TEST(QueryTextCgi, LooksUpStemmedTerms) {
   site.settings.StemmingAlgo = 2;
   site.commonWords = {"run"};
   site.templateHtml = "<!--KERV_SHOW_SUMMARY-->\n";
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteTo(dir.path));
-  CgiResult r = RunGet(dir.path, "kerv_query=Running");
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path()));
+  CgiResult r = RunGet(dir.path(), "kerv_query=Running");
   EXPECT_EQ(r.exitStatus, 0);
   const std::string block = std::string("<div class=\"summary\">") +
                             DefaultLanguageText(STR_SKIPPED_FOLLOWING_WORDS) +
@@ -72,13 +72,13 @@ TEST(QueryTextCgi, ReportsAStemmerThatCannotBeMade) {
   site.settings.UseStemming = 1;
   site.settings.StemmingAlgo = 15;
   site.templateHtml = "[<!--KERV_SHOW_QUERY-->]\n";
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteTo(dir.path));
-  CgiResult r = RunGet(dir.path, "kerv_query=kitaplar");
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path()));
+  CgiResult r = RunGet(dir.path(), "kerv_query=kitaplar");
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.out, std::string(kHtmlHeader) + "Failed to initialize stemmer.<br />\n");
 
-  r = RunGet(dir.path, "kerv_query=kitaplar&kerv_xml=1");
+  r = RunGet(dir.path(), "kerv_query=kitaplar&kerv_xml=1");
   const std::string tail = "<kerv-error>Failed to initialize stemmer.<br />\n</kerv-error>\n";
   ASSERT_GE(r.out.size(), tail.size());
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
@@ -90,15 +90,15 @@ TEST(QueryTextCgi, ChecksTheAlgorithmOnlyWhenStemming) {
   site.settings.UseStemming = 1;
   site.settings.StemmingAlgo = 16;
   site.templateHtml = "[<!--KERV_SHOW_QUERY-->]\n";
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteTo(dir.path));
-  CgiResult r = RunGet(dir.path, "kerv_query=shoes");
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path()));
+  CgiResult r = RunGet(dir.path(), "kerv_query=shoes");
   EXPECT_EQ(r.out, std::string(kHtmlHeader) +
                        "Invalid stemming algorithm specified in settings file.<br />\n");
 
   site.settings.UseStemming = 0;
-  ASSERT_TRUE(site.WriteTo(dir.path));
-  r = RunGet(dir.path, "kerv_query=shoes");
+  ASSERT_TRUE(site.WriteTo(dir.path()));
+  r = RunGet(dir.path(), "kerv_query=shoes");
   EXPECT_EQ(r.out, std::string(kHtmlHeader) + "[shoes]\n");
 }
 

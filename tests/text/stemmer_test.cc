@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "text/text_test_util.h"
+#include "support/test_engine.h"
 
 namespace kerv {
 namespace {
 
-using testing::CapturedEngine;
+using test::TestEngine;
 
 // A word and its stem in every algorithm, in UTF-8 and in the single-byte
 // set the stemmer is asked for on other sites (ISO-8859-1, ISO-8859-2 for
@@ -71,7 +71,7 @@ TEST(StemWord, StemsInAllSixteenAlgorithms) {
       const char* word = utf8 ? c.utf8Word : c.byteWord;
       const char* stem = utf8 ? c.utf8Stem : c.byteStem;
       if (word == nullptr) continue;
-      CapturedEngine engine;
+      TestEngine engine;
       engine->settingsStore.UseStemming = 1;
       engine->settingsStore.StemmingAlgo = c.algo;
       engine->settingsStore.UseUTF8 = utf8;
@@ -80,7 +80,7 @@ TEST(StemWord, StemsInAllSixteenAlgorithms) {
       EXPECT_EQ(Stem(*engine, word, &changed), stem)
           << kStemmingAlgoNames[c.algo] << " utf8=" << utf8 << " " << c.utf8Word;
       EXPECT_TRUE(changed);
-      EXPECT_EQ(engine.Output(), "");
+      EXPECT_EQ(engine.Printed(), "");
       ReleaseStemmer(*engine);
     }
   }
@@ -99,7 +99,7 @@ TEST(StemWord, NamesAndEncodings) {
 }
 
 TEST(StemWord, KeepsWildcardsAndWordsWithPreventingCharacters) {
-  CapturedEngine engine;
+  TestEngine engine;
   engine->settingsStore.UseStemming = 1;
   engine->settingsStore.StemmingAlgo = 2;
   ASSERT_TRUE(CreateStemmer(*engine));
@@ -132,13 +132,13 @@ TEST(StemWord, KeepsWildcardsAndWordsWithPreventingCharacters) {
 }
 
 TEST(StemWord, LeavesAWordThatDoesNotFit) {
-  CapturedEngine engine;
+  TestEngine engine;
   engine->settingsStore.StemmingAlgo = 2;
   ASSERT_TRUE(CreateStemmer(*engine));
   // Without a stemmer nothing is stemmed.
   bool changed = true;
   char word[] = "running";
-  CapturedEngine none;
+  TestEngine none;
   EXPECT_FALSE(StemWord(*none, word, 7, sizeof word));
   // A stem longer than kMaxStemLen is refused: 2,085 letters stem to
   // themselves.
@@ -167,21 +167,21 @@ TEST(CreateStemmer, ReportsBothFailures) {
       {15, 0, 1, "<kerv-error>Failed to initialize stemmer.<br />\n</kerv-error>\n"},
   };
   for (const auto& c : cases) {
-    CapturedEngine engine;
+    TestEngine engine;
     engine->settingsStore.UseStemming = 1;
     engine->settingsStore.StemmingAlgo = c.algo;
     engine->settingsStore.UseUTF8 = c.utf8;
     engine->request.xml = c.xml;
     EXPECT_FALSE(CreateStemmer(*engine));
     EXPECT_EQ(engine->query.stemmer, nullptr);
-    EXPECT_EQ(engine.Output(), c.output) << c.algo;
+    EXPECT_EQ(engine.Printed(), c.output) << c.algo;
   }
 }
 
 TEST(CreateStemmer, HungarianOnASingleByteSite) {
   // The ISO-8859-2 stemmer serves where the library has no ISO-8859-1 one:
   // the Hungarian letters have the same bytes in both.
-  CapturedEngine engine;
+  TestEngine engine;
   engine->settingsStore.StemmingAlgo = 6;
   ASSERT_TRUE(CreateStemmer(*engine));
   bool changed = false;
