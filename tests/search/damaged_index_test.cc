@@ -152,6 +152,20 @@ TEST(PhraseTest, PunctuationIsPassedOverUpToTheLastToken) {
   EXPECT_EQ(RunQuery(dir.path, Text("\"apples red\"")).results, (PageScores{{0, 6}}));
 }
 
+TEST(PhraseTest, TheHighestReservedTokenIsPassedOver) {
+  FixtureSite site;
+  site.settings.AllowExactPhrase = 1;
+  site.MakeHighestReserved('?');
+  site.AddPage(Page("red? apples"));
+  site.AddPage(Page("red apples"));
+  ASSERT_TRUE(site.Build());
+  ASSERT_EQ(site.PunctuationId('?'), site.settings.DictReservedLimit);
+  FixtureDir dir;
+  ASSERT_TRUE(site.WriteBuilt(dir.path));
+  EXPECT_EQ(Canonical(RunQuery(dir.path, Text("\"red apples\"")).results),
+            (PageScores{{0, 6}, {1, 6}}));
+}
+
 TEST(ScoreCapTest, AboveTenThousandAPageGainsOnePerEntry) {
   FixtureSite site;
   std::string body;

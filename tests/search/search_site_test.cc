@@ -201,6 +201,18 @@ TEST_F(SearchSiteTest, WildcardsSubstringsAndMatchLimits) {
   EXPECT_EQ(Canonical(Run(substring).results),
             (PageScores{{kMorePortWords, 432}, {kPortWords, 99}}));
 
+  // A substring term passes over the common words it meets ("the", which
+  // has no page list) and goes on to the others, without reporting a
+  // skipped word.
+  substring.text = "he";
+  o = Run(substring);
+  EXPECT_EQ(o.results, (PageScores{{kRedApplesRedCherries, 3}}));
+  EXPECT_EQ(o.section9, "");
+  substring.text = "th";
+  o = Run(substring);
+  EXPECT_TRUE(o.results.empty());
+  EXPECT_EQ(o.section9, "");
+
   // Case is ignored by wildcards only when queries are lower-cased.
   Query upper;
   upper.text = "*PORT*";

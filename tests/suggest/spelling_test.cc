@@ -78,6 +78,23 @@ TEST_F(SpellingTest, TheQueryWordItselfIsPassedOver) {
                                 Link("nit") + "nit</a>?</div>");
 }
 
+TEST_F(SpellingTest, WhenTheSecondWordWinsTheThirdIsStillOffered) {
+  t.site.settings.SpellingWhenLessThan = 2;
+  t.site.spelling = {{"NT", {"nut", "night", "nit"}}};
+  t.Open();
+  EXPECT_EQ(Suggest("nut"), "<div class=\"suggestion\"><br />" + Text(STR_DIDYOUMEAN) + " " +
+                                Link("night") + "night</a> " + Text(STR_OR) + " " + Link("nit") +
+                                "nit</a>?</div>");
+}
+
+TEST_F(SpellingTest, WhenTheThirdWordWinsThereIsNoAlternative) {
+  t.site.settings.SpellingWhenLessThan = 2;
+  t.site.spelling = {{"NT", {"nut", "nut", "nit"}}};
+  t.Open();
+  EXPECT_EQ(Suggest("nut"), "<div class=\"suggestion\"><br />" + Text(STR_DIDYOUMEAN) + " " +
+                                Link("nit") + "nit</a>?</div>");
+}
+
 TEST_F(SpellingTest, NoWeakWordNoLookup) {
   t.site.settings.SpellingWhenLessThan = 0;
   t.Open();
