@@ -7,6 +7,7 @@
 
 #include "output/error_report.h"
 #include "search/contains_text.h"
+#include "search/search_time.h"
 #include "search_site.h"
 #include "text/case_table.h"
 
@@ -138,6 +139,28 @@ TEST(DamagedIndexTest, VariantCountsBeyondTheStoredVariants) {
     EXPECT_EQ(o.results, before.results) << count;
     EXPECT_EQ(o.matchedWords, before.matchedWords) << count;
   }
+}
+
+// The scans whose length comes from the files stop at MaxSearchTime: here a
+// wildcard over 3,000 words with no time left stops after one stretch of
+// the dictionary between two clock readings.
+TEST(SearchTimeTest, TheTimeLimitEndsALongDictionaryScan) {
+  FixtureSite site;
+  site.settings.MaxMatches = 100000;
+  std::string body;
+  for (int k = 0; k < 3000; ++k) body += "w" + std::to_string(k) + " ";
+  site.AddPage(Page(body));
+  FixtureDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path));
+  Query q = Text("w*");
+  Outcome all = RunQuery(dir.path, q);
+  EXPECT_FALSE(all.cutShort);
+  EXPECT_EQ(all.matchedWords.size(), 3000u);
+  q.tweak = [](SearchEngine& e) { e.settings.MaxSearchTime = 0; };
+  Outcome cut = RunQuery(dir.path, q);
+  EXPECT_TRUE(cut.cutShort);
+  EXPECT_GT(cut.matchedWords.size(), 0u);
+  EXPECT_LT(cut.matchedWords.size(), static_cast<std::size_t>(kStepsPerClockRead));
 }
 
 TEST(PhraseTest, PunctuationIsPassedOverUpToTheLastToken) {
