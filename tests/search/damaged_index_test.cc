@@ -156,7 +156,7 @@ TEST(SearchTimeTest, TheTimeLimitEndsALongDictionaryScan) {
   Outcome all = RunQuery(dir.path, q);
   EXPECT_FALSE(all.cutShort);
   EXPECT_EQ(all.matchedWords.size(), 3000u);
-  q.tweak = [](SearchEngine& e) { e.settings.MaxSearchTime = 0; };
+  q.tweak = [](SearchEngine& e) { e.settingsStore.MaxSearchTime = 0; };
   Outcome cut = RunQuery(dir.path, q);
   EXPECT_TRUE(cut.cutShort);
   EXPECT_GT(cut.matchedWords.size(), 0u);
@@ -201,6 +201,22 @@ TEST(ScoreCapTest, AboveTenThousandAPageGainsOnePerEntry) {
   // 6,503 + 6,503 passes 10,000; the third entry adds 1.
   Outcome o = RunQuery(dir.path, Text("cap top mid"));
   uint32_t raw = 6503 + 6503 + 1;
+  EXPECT_EQ(o.results, (PageScores{{0, (raw + 2 * raw) * 9}}));
+}
+
+TEST(ScoreCapTest, AtExactlyTenThousandAPageStillGainsTheWholeWeight) {
+  FixtureSite site;
+  std::string body;
+  for (const char* word : {"cap ", "top "}) {
+    for (int k = 0; k < 200; ++k) body += word;
+  }
+  site.AddPage(Page(body + "mid", {}, 250));
+  FixtureDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path));
+  // 200 x 25.0 twice is 10,000, which is not above the cap: "mid" adds its
+  // whole 25.
+  Outcome o = RunQuery(dir.path, Text("cap top mid"));
+  uint32_t raw = 5000 + 5000 + 25;
   EXPECT_EQ(o.results, (PageScores{{0, (raw + 2 * raw) * 9}}));
 }
 

@@ -78,6 +78,10 @@ TEST(FinalScoreTest, WorkedExamplesAndSteps) {
   // A product beyond 32 bits is held at the largest score.
   EXPECT_EQ(FinalScore(Hit(4000000000u, 255, 5), p), UINT32_MAX);
 
+  // A negative weight lowers the factor like a positive one raises it.
+  engine->settingsStore.WeightProximity = -5;
+  EXPECT_EQ(ProximityFactor(*engine), static_cast<float>(-0.5 + static_cast<double>(1.7f)));
+
   engine->settingsStore.WeightProximity = 13;
   EXPECT_EQ(ProximityFactor(*engine), static_cast<float>(1.3 + static_cast<double>(1.7f)));
   EXPECT_EQ(FinalScore(Hit(100, 255, 1), ProximityFactor(*engine)), 430u);

@@ -232,6 +232,27 @@ TEST_F(SearchSiteTest, WildcardsSubstringsAndMatchLimits) {
   EXPECT_EQ(o.termHits, (std::vector<uint32_t>{0}));
 }
 
+// Each term after the first notes where it was found, for the snippets, up
+// to MaxContextKeywords positions.
+TEST_F(SearchSiteTest, ContextPositionsOfTheFirstTermsMatched) {
+  auto positionsOf = [](const Outcome& o, uint32_t page) {
+    for (std::size_t k = 0; k < o.results.size(); ++k) {
+      if (o.results[k].first == page) return o.contextPositions[k];
+    }
+    return std::vector<uint64_t>{};
+  };
+  Query q;
+  q.text = "red apples cherries";
+  q.tweak = [](SearchEngine& e) { e.settingsStore.MaxContextKeywords = 3; };
+  const std::vector<uint64_t> three = positionsOf(Run(q), kRedApplesRedCherries);
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_LT(three[0], three[1]);
+  EXPECT_LT(three[1], three[2]);
+  q.tweak = [](SearchEngine& e) { e.settingsStore.MaxContextKeywords = 2; };
+  EXPECT_EQ(positionsOf(Run(q), kRedApplesRedCherries),
+            (std::vector<uint64_t>{three[0], three[1], 0}));
+}
+
 TEST_F(SearchSiteTest, AfterACutShortOnlyExclusionsRun) {
   // Three terms share six matches: two each. *port* stops after port and
   // report, "red" is not looked up, the exclusion still removes its pages.
