@@ -114,15 +114,19 @@ TEST(MetaCriteriaTest, RequestNumbers) {
   EXPECT_EQ(ReadSignedNumber("-1"), -1);
   EXPECT_EQ(ReadSignedNumber(" 42x"), 42);
   EXPECT_EQ(ReadSignedNumber("x"), 0);
+  EXPECT_EQ(ReadSignedNumber("99999999999999"), 9999999999999);  // stops growing past 2^40
+  EXPECT_EQ(ReadSignedNumber("-99999999999999"), -9999999999999);
   EXPECT_EQ(ReadUnsignedNumber("12"), 12u);
   EXPECT_EQ(ReadUnsignedNumber("abc"), 0u);
   EXPECT_EQ(ReadUnsignedNumber("99999999999"), UINT32_MAX);
   EXPECT_EQ(ReadUnsignedNumber("-5"), 0u - 5u);
+  EXPECT_EQ(ReadUnsignedNumber("-99999999999"), UINT32_MAX);  // held, not negated
   EXPECT_EQ(ReadMoneyCents("12.34"), 1234u);
   EXPECT_EQ(ReadMoneyCents("10"), 1000u);
   EXPECT_EQ(ReadMoneyCents("abc"), 0u);
   EXPECT_EQ(ReadMoneyCents("-3"), 0u);
   EXPECT_EQ(ReadMoneyCents("1e9"), 100u);  // no exponent form: reads "1"
+  EXPECT_EQ(ReadMoneyCents("1.2.3"), 120u);  // the second point ends the number
   EXPECT_EQ(ReadMoneyCents("99999999999"), UINT32_MAX);
 }
 

@@ -322,6 +322,13 @@ TEST_F(SearchSiteTest, MetaFieldCriteria) {
     EXPECT_EQ(pages, c.pages) << "field " << c.field << " = " << c.value;
     EXPECT_EQ(o.totalMatches, c.pages.size());
   }
+  // With MetaMoneyShowDec 0 a money value is a whole number, not cents:
+  // "1000" reaches the pages of prices 999 and 1000 only.
+  Query whole;
+  whole.text = "item";
+  whole.meta = {{kPrice, "1000"}};
+  whole.tweak = [](SearchEngine& e) { e.settings.MetaMoneyShowDec = 0; };
+  EXPECT_EQ(Canonical(Run(whole).results), (PageScores{{kItemAnn, 3}, {kItemBob, 3}}));
   struct MultiCase {
     std::vector<uint8_t> options;
     std::vector<uint32_t> pages;
