@@ -83,7 +83,7 @@ TEST(LoadPageInfo, PageCountsBeyondWhatTheSizeCanHoldAreRefused) {
   for (int32_t pages : {4, 1000000, 2147483647}) {
     FixtureSite site = ThreePages();
     LoadedSite s(site);
-    s.E().settings.NumPages = pages;
+    s.E().settingsStore.NumPages = pages;
     EXPECT_EQ(LoadPageInfo(s.E()), 1) << pages;
     EXPECT_EQ(s.Output(), kPageInfoSizeMismatchText) << pages;
     EXPECT_EQ(s.E().index.pageRecords, nullptr);
@@ -98,7 +98,7 @@ TEST(LoadPageInfo, FewerCategoryBytesThanCategoriesAreRefused) {
   ASSERT_EQ(s.E().settings.NumCatBytes, 2);
   ASSERT_EQ(LoadPageInfo(s.E()), 0);
   // Nine categories need two bytes of bits per record.
-  s.E().settings.NumCatBytes = 1;
+  s.E().settingsStore.NumCatBytes = 1;
   EXPECT_EQ(LoadPageInfo(s.E()), 1);
   EXPECT_EQ(s.Output(), kInvalidSettingsText);
 }

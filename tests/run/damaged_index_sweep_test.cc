@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "cgi/request_params.h"
 #include "run/request_driver.h"
 #include "support/fixture_site.h"
 

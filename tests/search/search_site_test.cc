@@ -327,7 +327,7 @@ TEST_F(SearchSiteTest, MetaFieldCriteria) {
   Query whole;
   whole.text = "item";
   whole.meta = {{kPrice, "1000"}};
-  whole.tweak = [](SearchEngine& e) { e.settings.MetaMoneyShowDec = 0; };
+  whole.tweak = [](SearchEngine& e) { e.settingsStore.MetaMoneyShowDec = 0; };
   EXPECT_EQ(Canonical(Run(whole).results), (PageScores{{kItemAnn, 3}, {kItemBob, 3}}));
   struct MultiCase {
     std::vector<uint8_t> options;
