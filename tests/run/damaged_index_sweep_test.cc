@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "engine.h"
-#include "cgi/request_params.h"
 #include "run/request_driver.h"
 #include "support/fixture_site.h"
 
@@ -110,12 +109,11 @@ constexpr int kNumRequests = sizeof kRequests / sizeof kRequests[0];
 // Returns its time in seconds.
 double RunRequestOn(const std::string& dir, const char* query, std::FILE* sink) {
   auto engine = std::make_unique<SearchEngine>();
-  auto params = std::make_unique<RequestParams>();
   engine->output.out = sink;
   const std::string program = dir + "/search.cgi";
   CgiRequest request{"GET", "", "", query, nullptr};
   auto start = std::chrono::steady_clock::now();
-  RunRequest(*engine, *params, program.c_str(), request, "127.0.0.1");
+  RunRequest(*engine, program.c_str(), request, "127.0.0.1");
   std::fflush(sink);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
