@@ -14,7 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 jobs=${2:-4}
 shift 2 2>/dev/null || shift $#
-build="$root/build-fuzz"
+build="${KERV_FUZZ_BUILD:-$root/build-fuzz}"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DKERV_FUZZ=ON -DKERV_WERROR=OFF \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g0" >/dev/null
@@ -72,27 +72,23 @@ done
 
 targets=${*:-$(cd "$build/fuzz" && ls | sed -n 's/_fuzz$//p')}
 mkdir -p "$build/findings" "$build/logs"
-status=0
-run() {
-  t=$1
+rm -f "$build/logs/failed"
+# At most $jobs targets at a time: xargs starts the next when one ends.
+export build seconds
+printf '%s\n' $targets | xargs -P "$jobs" -I {} sh -c '
+  t={}
   mkdir -p "$build/corpus/$t"
   if ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
      "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
        -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/findings/$t-" \
        "$build/corpus/$t" "$build/seeds/$t" >"$build/logs/$t.log" 2>&1; then
-    echo "$t: $(grep -E '^stat::number_of_executed_units' "$build/logs/$t.log" | awk '{print $2}') runs," \
-         "$(grep -oE 'cov: [0-9]+' "$build/logs/$t.log" | tail -1) edges," \
+    echo "$t: $(grep -E "^stat::number_of_executed_units" "$build/logs/$t.log" | awk "{print \$2}") runs," \
+         "$(grep -oE "cov: [0-9]+" "$build/logs/$t.log" | tail -1) edges," \
          "$(ls "$build/corpus/$t" | wc -l) corpus files"
   else
     echo "$t: FAILED (see $build/logs/$t.log and $build/findings/)"
-    return 1
+    echo "$t" >>"$build/logs/failed"
   fi
-}
-pids=""
-for t in $targets; do
-  while [ "$(jobs -p | wc -l)" -ge "$jobs" ]; do sleep 0.2; done
-  run "$t" || echo fail >>"$build/logs/failed" &
-done
-wait
-if [ -s "$build/logs/failed" ]; then rm -f "$build/logs/failed"; exit 1; fi
-exit $status
+'
+if [ -s "$build/logs/failed" ]; then exit 1; fi
+exit 0

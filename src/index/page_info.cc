@@ -157,6 +157,13 @@ int LoadPageInfo(SearchEngine& engine) {
     close(fd);
     return 1;
   }
+  // Each record holds a bit for every category: settings that give fewer
+  // bytes than NumCats needs would send a category test past the bits.
+  if (s.UseCats == 1 && s.NumCats > 0 && int64_t{s.NumCatBytes} * 8 < int64_t{s.NumCats}) {
+    close(fd);
+    Print(engine, "%s", kInvalidSettingsText);
+    return 1;
+  }
   LoadStatus status = LoadRecords(engine, fd, static_cast<std::size_t>(s.PageInfoSize));
   close(fd);
   if (status != LoadStatus::kOk) {

@@ -5,6 +5,7 @@
 #include "index/index_files.h"
 #include "index/page_text.h"
 #include "index/word_map.h"
+#include "search/search_time.h"
 
 namespace kerv {
 
@@ -87,11 +88,18 @@ PhraseFound VerifyPhrase(SearchEngine& engine, int32_t term, uint64_t pos, uint6
   uint64_t at = start;  // position of the next token
   uint32_t firstSeen = 0;
   uint64_t candidate = 0;
+  // A damaged page text may lack the end-of-page breaks, and then one check
+  // reads to the end of the file: the time limit also bounds that walk.
+  uint64_t tokensRead = 0;
   for (;;) {
     // One pass: follow the phrase from a first word as far as it goes.
     int32_t k = 0;
     uint32_t id = 0;
     for (;;) {
+      if (SearchTimeExceededAt(engine, tokensRead++)) {
+        engine.search.searchCutShort = true;
+        return PhraseFound::kNo;
+      }
       uint32_t variant = 0;
       uint64_t tokenAt = at;
       int used = ReadTextToken(engine, &id, &variant);

@@ -1,10 +1,23 @@
 #include "suggest/list_lines.h"
 
+#include <sys/stat.h>
+
+#include <climits>
+
 namespace kerv {
 
-std::size_t ListLineBufferSize(const SearchEngine& engine) {
+std::size_t ListLineBufferSize(const SearchEngine& engine, std::FILE* file) {
   int32_t n = engine.settings.MaxKeyWordLineLen;
-  return n < 2 ? 2 : static_cast<std::size_t>(n);
+  std::size_t size = n < 2 ? 2 : static_cast<std::size_t>(n);
+  // A buffer longer than the file splits no line, so a larger setting would
+  // only cost memory: the figure comes from the settings file.
+  struct stat st;
+  if (file != nullptr && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+      static_cast<uint64_t>(st.st_size) + 2 < size) {
+    size = static_cast<std::size_t>(st.st_size) + 2;
+  }
+  // The reads take the size as an int.
+  return size < static_cast<std::size_t>(INT_MAX) ? size : static_cast<std::size_t>(INT_MAX);
 }
 
 std::FILE* OpenListFile(const SearchEngine& engine, const char* name) {

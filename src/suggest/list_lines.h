@@ -14,9 +14,11 @@
 
 namespace kerv {
 
-// The line buffer size for the lists: MaxKeyWordLineLen, but at least 2 so
-// that every read takes at least one byte of the file.
-std::size_t ListLineBufferSize(const SearchEngine& engine);
+// The line buffer size for the list open as `file`: MaxKeyWordLineLen, but
+// at least 2 so that every read takes at least one byte of the file, and no
+// more than the file's size + 2 (a buffer that holds the whole file reads
+// every line whole, as any larger one would).
+std::size_t ListLineBufferSize(const SearchEngine& engine, std::FILE* file);
 
 // Opens "<dataDir>/<name>" for reading as text; null when it cannot be
 // opened (or the path does not fit).

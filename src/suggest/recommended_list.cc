@@ -34,7 +34,7 @@ bool LoadRecommendedList(SearchEngine& engine) {
     Print(engine, "%s", kMissingIndexFilesText);
     return true;
   }
-  const std::size_t lineSize = ListLineBufferSize(engine);
+  const std::size_t lineSize = ListLineBufferSize(engine, file);
   char* line = static_cast<char*>(std::malloc(lineSize));
   if (line == nullptr) {
     std::fclose(file);

@@ -35,7 +35,7 @@ SpellingListStatus LoadSpellingList(const SearchEngine& engine, SpellingList* li
   FreeSpellingList(list);
   std::FILE* file = OpenListFile(engine, kSpellingFile);
   if (file == nullptr) return SpellingListStatus::kCannotOpen;
-  const std::size_t lineSize = ListLineBufferSize(engine);
+  const std::size_t lineSize = ListLineBufferSize(engine, file);
   char* line = static_cast<char*>(std::malloc(lineSize));
   if (line == nullptr) {
     std::fclose(file);

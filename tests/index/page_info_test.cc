@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "index/page_info.h"
+#include "output/error_report.h"
 #include "index_test_util.h"
 
 namespace kerv {
@@ -74,6 +75,32 @@ TEST(LoadPageInfo, RejectsRecordSizesThatLeaveTheBuffer) {
   s.E().settingsStore.NumPages = 4;
   EXPECT_EQ(LoadPageInfo(s.E()), 1);
   EXPECT_EQ(s.Printed(), kPageInfoSizeMismatchText);
+}
+
+// Counts that could never fit the file are refused before they size the
+// record table: every record holds at least its 17 fixed bytes.
+TEST(LoadPageInfo, PageCountsBeyondWhatTheSizeCanHoldAreRefused) {
+  for (int32_t pages : {4, 1000000, 2147483647}) {
+    FixtureSite site = ThreePages();
+    LoadedSite s(site);
+    s.E().settingsStore.NumPages = pages;
+    EXPECT_EQ(LoadPageInfo(s.E()), 1) << pages;
+    EXPECT_EQ(s.Output(), kPageInfoSizeMismatchText) << pages;
+    EXPECT_EQ(s.E().index.pageRecords, nullptr);
+  }
+}
+
+TEST(LoadPageInfo, FewerCategoryBytesThanCategoriesAreRefused) {
+  FixtureSite site = ThreePages();
+  site.settings.UseCats = 1;
+  site.settings.catNames = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
+  LoadedSite s(site);
+  ASSERT_EQ(s.E().settings.NumCatBytes, 2);
+  ASSERT_EQ(LoadPageInfo(s.E()), 0);
+  // Nine categories need two bytes of bits per record.
+  s.E().settingsStore.NumCatBytes = 1;
+  EXPECT_EQ(LoadPageInfo(s.E()), 1);
+  EXPECT_EQ(s.Output(), kInvalidSettingsText);
 }
 
 TEST(LoadPageInfo, CategoryBitsAndMetaValuesFollowTheFixedFields) {

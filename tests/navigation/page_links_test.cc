@@ -57,6 +57,10 @@ TEST(PageLinksTest, WindowAroundThePageWithinTheFirstThousandResults) {
       {2000, 10, 95, "<94 85 86 87 88 89 90 91 92 93 94 (95) 96 97 98 99 100 >96"},
       {2000, 10, 100, "<99 90 91 92 93 94 95 96 97 98 99 (100)"},
       {5000, 100, 1, "(1) 2 3 4 5 6 7 8 9 10 >2"},
+      // A page size that does not divide 1,000: only whole pages of the
+      // first 1,000 results are linked (1000 / 30 = 33, 1000 / 300 = 3).
+      {5000, 30, 30, "<29 20 21 22 23 24 25 26 27 28 29 (30) 31 32 33 >31"},
+      {5000, 300, 1, "(1) 2 3 >2"},
       // A page past the last one is allowed below 1,000 results; the next
       // link is still offered since the page is not the window's last number.
       {25, 10, 7, "<6 1 2 3 >8"},

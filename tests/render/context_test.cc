@@ -129,6 +129,29 @@ TEST_F(ContextTest, MarksAPhraseAcrossPunctuation) {
             Context(kDots + Words(0, 9) + " " + Marked("apple, pie") + " " + Words(13, 19)));
 }
 
+TEST_F(ContextTest, MarksAPhraseAcrossTheHighestReservedToken) {
+  t.site.settings.AllowExactPhrase = 1;
+  t.site.MakeHighestReserved('?');
+  t.site.AddPage({.url = "first.html", .title = "First", .body = Words(0, 20)});
+  int32_t page = t.site.AddPage(
+      {.url = "b.html", .title = "B", .body = Words(0, 9) + " apple? pie " + Words(13, 30)});
+  t.Open();
+  ASSERT_EQ(t.site.PunctuationId('?'), t.e->settings.DictReservedLimit);
+  t.Query("\"apple pie\"");
+  EXPECT_EQ(Write(t.ResultAt(page, 1, 10)),
+            Context(kDots + Words(0, 9) + " " + Marked("apple ? pie") + " " + Words(13, 19)));
+}
+
+// An odd window: half of it (rounded down) stands before the match.
+TEST_F(ContextTest, AnOddWindowStartsHalfItsLengthRoundedDownBeforeTheMatch) {
+  t.site.settings.ContextSize = 21;
+  int32_t page = AddWordPage(t.site);
+  t.Open();
+  t.Query("apple");
+  EXPECT_EQ(Write(t.ResultAt(page, 1, 15)),
+            Context(kDots + Words(5, 14) + " " + Marked("apple") + " " + Words(16, 25)));
+}
+
 TEST_F(ContextTest, WildcardTermsMarkEveryMatchingWord) {
   t.site.AddPage({.url = "first.html", .title = "First", .body = Words(0, 20)});
   int32_t page = t.site.AddPage(

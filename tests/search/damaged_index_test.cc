@@ -7,6 +7,7 @@
 
 #include "output/error_report.h"
 #include "search/contains_text.h"
+#include "search/search_time.h"
 #include "search_site.h"
 #include "text/case_table.h"
 
@@ -140,6 +141,28 @@ TEST(DamagedIndexTest, VariantCountsBeyondTheStoredVariants) {
   }
 }
 
+// The scans whose length comes from the files stop at MaxSearchTime: here a
+// wildcard over 3,000 words with no time left stops after one stretch of
+// the dictionary between two clock readings.
+TEST(SearchTimeTest, TheTimeLimitEndsALongDictionaryScan) {
+  FixtureSite site;
+  site.settings.MaxMatches = 100000;
+  std::string body;
+  for (int k = 0; k < 3000; ++k) body += "w" + std::to_string(k) + " ";
+  site.AddPage(Page(body));
+  FixtureDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path));
+  Query q = Text("w*");
+  Outcome all = RunQuery(dir.path, q);
+  EXPECT_FALSE(all.cutShort);
+  EXPECT_EQ(all.matchedWords.size(), 3000u);
+  q.tweak = [](SearchEngine& e) { e.settingsStore.MaxSearchTime = 0; };
+  Outcome cut = RunQuery(dir.path, q);
+  EXPECT_TRUE(cut.cutShort);
+  EXPECT_GT(cut.matchedWords.size(), 0u);
+  EXPECT_LT(cut.matchedWords.size(), static_cast<std::size_t>(kStepsPerClockRead));
+}
+
 TEST(PhraseTest, PunctuationIsPassedOverUpToTheLastToken) {
   // The whole page text fits one refill of the token buffer, so the reader
   // meets the end of the file at once; the comma still does not break the
@@ -150,6 +173,20 @@ TEST(PhraseTest, PunctuationIsPassedOverUpToTheLastToken) {
   test::TempDir dir;
   ASSERT_TRUE(site.WriteTo(dir.path()));
   EXPECT_EQ(RunQuery(dir.path(), Text("\"apples red\"")).results, (PageScores{{0, 6}}));
+}
+
+TEST(PhraseTest, TheHighestReservedTokenIsPassedOver) {
+  FixtureSite site;
+  site.settings.AllowExactPhrase = 1;
+  site.MakeHighestReserved('?');
+  site.AddPage(Page("red? apples"));
+  site.AddPage(Page("red apples"));
+  ASSERT_TRUE(site.Build());
+  ASSERT_EQ(site.PunctuationId('?'), site.settings.DictReservedLimit);
+  FixtureDir dir;
+  ASSERT_TRUE(site.WriteBuilt(dir.path));
+  EXPECT_EQ(Canonical(RunQuery(dir.path, Text("\"red apples\"")).results),
+            (PageScores{{0, 6}, {1, 6}}));
 }
 
 TEST(ScoreCapTest, AboveTenThousandAPageGainsOnePerEntry) {
@@ -164,6 +201,22 @@ TEST(ScoreCapTest, AboveTenThousandAPageGainsOnePerEntry) {
   // 6,503 + 6,503 passes 10,000; the third entry adds 1.
   Outcome o = RunQuery(dir.path(), Text("cap top mid"));
   uint32_t raw = 6503 + 6503 + 1;
+  EXPECT_EQ(o.results, (PageScores{{0, (raw + 2 * raw) * 9}}));
+}
+
+TEST(ScoreCapTest, AtExactlyTenThousandAPageStillGainsTheWholeWeight) {
+  FixtureSite site;
+  std::string body;
+  for (const char* word : {"cap ", "top "}) {
+    for (int k = 0; k < 200; ++k) body += word;
+  }
+  site.AddPage(Page(body + "mid", {}, 250));
+  FixtureDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path));
+  // 200 x 25.0 twice is 10,000, which is not above the cap: "mid" adds its
+  // whole 25.
+  Outcome o = RunQuery(dir.path, Text("cap top mid"));
+  uint32_t raw = 5000 + 5000 + 25;
   EXPECT_EQ(o.results, (PageScores{{0, (raw + 2 * raw) * 9}}));
 }
 

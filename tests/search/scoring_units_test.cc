@@ -78,6 +78,10 @@ TEST(FinalScoreTest, WorkedExamplesAndSteps) {
   // A product beyond 32 bits is held at the largest score.
   EXPECT_EQ(FinalScore(Hit(4000000000u, 255, 5), p), UINT32_MAX);
 
+  // A negative weight lowers the factor like a positive one raises it.
+  engine->settingsStore.WeightProximity = -5;
+  EXPECT_EQ(ProximityFactor(*engine), static_cast<float>(-0.5 + static_cast<double>(1.7f)));
+
   engine->settingsStore.WeightProximity = 13;
   EXPECT_EQ(ProximityFactor(*engine), static_cast<float>(1.3 + static_cast<double>(1.7f)));
   EXPECT_EQ(FinalScore(Hit(100, 255, 1), ProximityFactor(*engine)), 430u);
@@ -110,15 +114,19 @@ TEST(MetaCriteriaTest, RequestNumbers) {
   EXPECT_EQ(ReadSignedNumber("-1"), -1);
   EXPECT_EQ(ReadSignedNumber(" 42x"), 42);
   EXPECT_EQ(ReadSignedNumber("x"), 0);
+  EXPECT_EQ(ReadSignedNumber("99999999999999"), 9999999999999);  // stops growing past 2^40
+  EXPECT_EQ(ReadSignedNumber("-99999999999999"), -9999999999999);
   EXPECT_EQ(ReadUnsignedNumber("12"), 12u);
   EXPECT_EQ(ReadUnsignedNumber("abc"), 0u);
   EXPECT_EQ(ReadUnsignedNumber("99999999999"), UINT32_MAX);
   EXPECT_EQ(ReadUnsignedNumber("-5"), 0u - 5u);
+  EXPECT_EQ(ReadUnsignedNumber("-99999999999"), UINT32_MAX);  // held, not negated
   EXPECT_EQ(ReadMoneyCents("12.34"), 1234u);
   EXPECT_EQ(ReadMoneyCents("10"), 1000u);
   EXPECT_EQ(ReadMoneyCents("abc"), 0u);
   EXPECT_EQ(ReadMoneyCents("-3"), 0u);
   EXPECT_EQ(ReadMoneyCents("1e9"), 100u);  // no exponent form: reads "1"
+  EXPECT_EQ(ReadMoneyCents("1.2.3"), 120u);  // the second point ends the number
   EXPECT_EQ(ReadMoneyCents("99999999999"), UINT32_MAX);
 }
 

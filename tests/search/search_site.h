@@ -194,6 +194,7 @@ struct Query {
 struct Outcome {
   bool searched = false;  // LookUpTerms and SelectResults both went on
   PageScores results;     // stored order
+  std::vector<std::vector<uint64_t>> contextPositions;  // of each result, stored order
   uint32_t totalMatches = 0;
   uint32_t allTermsMatches = 0;
   uint32_t resultSlots = 0;
@@ -269,6 +270,7 @@ inline Outcome RunQuery(const std::string& dir, const Query& q) {
   const SearchState& st = e.search;
   for (uint32_t k = 0; k < st.resultCount && st.results != nullptr; ++k) {
     out.results.emplace_back(st.results[k].pageIndex, st.results[k].score);
+    out.contextPositions.emplace_back(st.results[k].contextPos, st.results[k].contextPos + 3);
   }
   out.totalMatches = st.totalMatches;
   out.allTermsMatches = st.allTermsMatches;

@@ -201,6 +201,18 @@ TEST_F(SearchSiteTest, WildcardsSubstringsAndMatchLimits) {
   EXPECT_EQ(Canonical(Run(substring).results),
             (PageScores{{kMorePortWords, 432}, {kPortWords, 99}}));
 
+  // A substring term passes over the common words it meets ("the", which
+  // has no page list) and goes on to the others, without reporting a
+  // skipped word.
+  substring.text = "he";
+  o = Run(substring);
+  EXPECT_EQ(o.results, (PageScores{{kRedApplesRedCherries, 3}}));
+  EXPECT_EQ(o.section9, "");
+  substring.text = "th";
+  o = Run(substring);
+  EXPECT_TRUE(o.results.empty());
+  EXPECT_EQ(o.section9, "");
+
   // Case is ignored by wildcards only when queries are lower-cased.
   Query upper;
   upper.text = "*PORT*";
@@ -218,6 +230,27 @@ TEST_F(SearchSiteTest, WildcardsSubstringsAndMatchLimits) {
   EXPECT_TRUE(o.results.empty());
   EXPECT_TRUE(o.cutShort);
   EXPECT_EQ(o.termHits, (std::vector<uint32_t>{0}));
+}
+
+// Each term after the first notes where it was found, for the snippets, up
+// to MaxContextKeywords positions.
+TEST_F(SearchSiteTest, ContextPositionsOfTheFirstTermsMatched) {
+  auto positionsOf = [](const Outcome& o, uint32_t page) {
+    for (std::size_t k = 0; k < o.results.size(); ++k) {
+      if (o.results[k].first == page) return o.contextPositions[k];
+    }
+    return std::vector<uint64_t>{};
+  };
+  Query q;
+  q.text = "red apples cherries";
+  q.tweak = [](SearchEngine& e) { e.settingsStore.MaxContextKeywords = 3; };
+  const std::vector<uint64_t> three = positionsOf(Run(q), kRedApplesRedCherries);
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_LT(three[0], three[1]);
+  EXPECT_LT(three[1], three[2]);
+  q.tweak = [](SearchEngine& e) { e.settingsStore.MaxContextKeywords = 2; };
+  EXPECT_EQ(positionsOf(Run(q), kRedApplesRedCherries),
+            (std::vector<uint64_t>{three[0], three[1], 0}));
 }
 
 TEST_F(SearchSiteTest, AfterACutShortOnlyExclusionsRun) {
@@ -289,6 +322,13 @@ TEST_F(SearchSiteTest, MetaFieldCriteria) {
     EXPECT_EQ(pages, c.pages) << "field " << c.field << " = " << c.value;
     EXPECT_EQ(o.totalMatches, c.pages.size());
   }
+  // With MetaMoneyShowDec 0 a money value is a whole number, not cents:
+  // "1000" reaches the pages of prices 999 and 1000 only.
+  Query whole;
+  whole.text = "item";
+  whole.meta = {{kPrice, "1000"}};
+  whole.tweak = [](SearchEngine& e) { e.settingsStore.MetaMoneyShowDec = 0; };
+  EXPECT_EQ(Canonical(Run(whole).results), (PageScores{{kItemAnn, 3}, {kItemBob, 3}}));
   struct MultiCase {
     std::vector<uint8_t> options;
     std::vector<uint32_t> pages;

@@ -6,6 +6,7 @@
 
 #include "index/settings_writer.h"
 #include "render/context_test_site.h"
+#include "suggest/list_lines.h"
 
 namespace kerv {
 namespace {
@@ -78,6 +79,23 @@ TEST_F(SpellingTest, TheQueryWordItselfIsPassedOver) {
                                 Link("nit") + "nit</a>?</div>");
 }
 
+TEST_F(SpellingTest, WhenTheSecondWordWinsTheThirdIsStillOffered) {
+  t.site.settings.SpellingWhenLessThan = 2;
+  t.site.spelling = {{"NT", {"nut", "night", "nit"}}};
+  t.Open();
+  EXPECT_EQ(Suggest("nut"), "<div class=\"suggestion\"><br />" + Text(STR_DIDYOUMEAN) + " " +
+                                Link("night") + "night</a> " + Text(STR_OR) + " " + Link("nit") +
+                                "nit</a>?</div>");
+}
+
+TEST_F(SpellingTest, WhenTheThirdWordWinsThereIsNoAlternative) {
+  t.site.settings.SpellingWhenLessThan = 2;
+  t.site.spelling = {{"NT", {"nut", "nut", "nit"}}};
+  t.Open();
+  EXPECT_EQ(Suggest("nut"), "<div class=\"suggestion\"><br />" + Text(STR_DIDYOUMEAN) + " " +
+                                Link("nit") + "nit</a>?</div>");
+}
+
 TEST_F(SpellingTest, NoWeakWordNoLookup) {
   t.site.settings.SpellingWhenLessThan = 0;
   t.Open();
@@ -132,6 +150,23 @@ TEST_F(SpellingTest, LongLinesAreReadInPieces) {
   };
   t.Open();
   EXPECT_EQ(Suggest("nite"), "<div class=\"suggestion\"><br />" + Text(STR_DIDYOUMEAN) + " " +
+                                 Link("nit") + "nit</a>?</div>");
+}
+
+TEST_F(SpellingTest, AHugeLineLengthSizesNoMoreThanTheFile) {
+  // The settings file's figure is cut to the file's size: lines are read
+  // whole as before, and a request does not allocate 2 GB for them.
+  t.site.settings.MaxKeyWordLineLen = 2147483647;
+  t.site.spelling = {{"NT", {"Knight", "night", "nit"}}};
+  t.Open();
+  EXPECT_EQ(ListLineBufferSize(*t.e, nullptr), 2147483647u);
+  std::FILE* file = OpenListFile(*t.e, kSpellingFile);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(ListLineBufferSize(*t.e, file), ReadFileToString(t.dir.File(kSpellingFile)).size() + 2);
+  std::fclose(file);
+  EXPECT_EQ(Suggest("nite"), "<div class=\"suggestion\"><br />" + Text(STR_DIDYOUMEAN) + " " +
+                                 Link("Knight") + "Knight</a> " + Text(STR_OR) + " " +
+                                 Link("night") + "night</a> " + Text(STR_OR) + " " +
                                  Link("nit") + "nit</a>?</div>");
 }
 

@@ -259,6 +259,15 @@ int32_t FixtureSite::WordId(const std::string& base) const {
   return it != wordIds_.end() ? it->second : -1;
 }
 
+void FixtureSite::MakeHighestReserved(char mark) {
+  suffixChars.clear();
+  prefixChars.clear();
+  joinChars.clear();
+  for (int c = 33; c < 127; ++c) {
+    if (IsPunct(static_cast<unsigned char>(c)) && c != mark) suffixChars.push_back(static_cast<char>(c));
+  }
+}
+
 int32_t FixtureSite::PunctuationId(char c) const {
   auto it = punctuationIds_.find(c);
   return it != punctuationIds_.end() ? it->second : -1;

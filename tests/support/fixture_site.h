@@ -74,6 +74,9 @@ struct FixtureSite {
   std::string suffixChars = ".,;:!?)]}%";
   std::string prefixChars = "([{$#";
   std::string joinChars = "-/'@_";
+  // Makes `mark` the highest reserved token (DictReservedLimit): every other
+  // ASCII mark becomes a suffix mark, so `mark` alone stands after them.
+  void MakeHighestReserved(char mark);
   std::vector<std::string> commonWords{};  // written without a page list (base forms)
   std::vector<FixturePage> pages{};
   std::vector<FixtureSpelling> spelling{};
