@@ -251,8 +251,8 @@ uint32_t Search(const std::string& dir, const char* query, int32_t andMode, doub
   uint32_t matches = 0;
   if (OpenSearchData(e) == RunStatus::kContinue) {
     NormaliseQuery(e, e.request.query);
-    if (TokeniseQuery(e) && PrepareTerms(e) && LookUpTerms(e) == SearchStatus::kOk &&
-        SelectResults(e) == SearchStatus::kOk) {
+    if (TokeniseQuery(e) && PrepareTerms(e) && LookUpTerms(e) == RunStatus::kContinue &&
+        SelectResults(e) == RunStatus::kContinue) {
       matches = e.search.totalMatches;
     }
     *heapMB = (HeapBytes() - before) / (1024.0 * 1024.0);

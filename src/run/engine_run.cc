@@ -86,11 +86,9 @@ RunStatus RunSearch(SearchEngine& engine) {
   if (!PrepareTerms(engine)) return RunStatus::kEndNow;
   BuildEncodedQuery(engine, engine.query.searchQuery);
   if (!ShowRecommendations(engine)) return RunStatus::kEndAfterTemplate;
-  if (LookUpTerms(engine) != SearchStatus::kOk) return RunStatus::kEndNow;
+  if (RunStatus s = LookUpTerms(engine); s != RunStatus::kContinue) return s;
   WriteSkippedSummary(engine);
-  if (SearchStatus s = SelectResults(engine); s != SearchStatus::kOk) {
-    return s == SearchStatus::kEndAfterFrame ? RunStatus::kEndAfterTemplate : RunStatus::kEndNow;
-  }
+  if (RunStatus s = SelectResults(engine); s != RunStatus::kContinue) return s;
   BuildMetaParams(engine);
   if (engine.request.xml != 0) {
     WriteOpenSearchTotals(engine);

@@ -152,7 +152,7 @@ uint32_t KeyBucket(uint32_t key, uint32_t keyMin, uint32_t width) {
   return static_cast<uint32_t>(bucket);
 }
 
-SearchStatus SelectResults(SearchEngine& engine) {
+RunStatus SelectResults(SearchEngine& engine) {
   const Settings& s = engine.settings;
   const RequestValues& r = engine.request;
   const QueryTerms& qt = engine.query.qt;
@@ -176,13 +176,13 @@ SearchStatus SelectResults(SearchEngine& engine) {
       st.categoryCounts = static_cast<uint32_t*>(std::calloc(n, sizeof(uint32_t)));
       if (st.categoryCounts == nullptr) {
         ReportIndexError(engine, "Error: Out of memory<br />");
-        return SearchStatus::kEndAfterFrame;
+        return RunStatus::kEndAfterTemplate;
       }
     }
   }
 
   if (st.hits == nullptr || (st.pagesWithScore == 0 && !st.browseByMeta)) {
-    return SearchStatus::kOk;
+    return RunStatus::kContinue;
   }
 
   sel.width = BucketWidth(st.keyMin, st.keyMax);
@@ -193,7 +193,7 @@ SearchStatus SelectResults(SearchEngine& engine) {
     std::free(st.hits);
     st.hits = nullptr;
     st.numHits = 0;
-    return SearchStatus::kEndAfterFrame;
+    return RunStatus::kEndAfterTemplate;
   }
 
   FilterPages(engine, sel, buckets.get());
@@ -205,12 +205,12 @@ SearchStatus SelectResults(SearchEngine& engine) {
       std::calloc(st.resultSlots > 0 ? st.resultSlots : 1, sizeof(SearchResult)));
   if (st.results == nullptr) {
     ReportIndexError(engine, "Out of memory\n");
-    return SearchStatus::kEndNow;
+    return RunStatus::kEndNow;
   }
   BuildRecords(engine, sel, cutoff);
 
   if (st.totalMatches > 1) SortResults(engine, st.results, st.resultCount, RequestedOrder(engine));
-  return SearchStatus::kOk;
+  return RunStatus::kContinue;
 }
 
 }  // namespace kerv

@@ -4,7 +4,7 @@
 // From page accumulators to stored, sorted results.
 
 #include "engine.h"
-#include "search/search_status.h"
+#include "output/run_status.h"
 
 namespace kerv {
 
@@ -18,10 +18,10 @@ namespace kerv {
 // SearchResult records with FinalScore, in page order, and sorts them
 // (SortResults) when there is more than one match.
 //
-// Returns kOk; kEndAfterFrame when the bucket counters cannot be allocated
+// Returns kContinue; kEndAfterTemplate when the bucket counters cannot be allocated
 // ("Error: Out of memory<br />" reported, the accumulators released);
 // kEndNow when the records cannot be allocated ("Out of memory\n").
-SearchStatus SelectResults(SearchEngine& engine);
+RunStatus SelectResults(SearchEngine& engine);
 
 // The bucket (0 .. 9,999) of a key in the range starting at `keyMin` with
 // buckets `width` wide (exposed for tests).

@@ -89,21 +89,21 @@ void FreeList(char** list) {
   std::free(list);
 }
 
-SearchStatus OutOfMemory(SearchEngine& engine) {
+RunStatus OutOfMemory(SearchEngine& engine) {
   ReportIndexError(engine, "Out of memory\n");
-  return SearchStatus::kEndNow;
+  return RunStatus::kEndNow;
 }
 
 // Splits a phrase term into its words, finds each in the dictionary and
 // reads its page list. `usable` becomes false when a word is not in the
 // dictionary: the phrase then matches nothing.
-SearchStatus SetUpPhrase(SearchEngine& engine, const TermLookup& t, std::vector<std::string> words,
+RunStatus SetUpPhrase(SearchEngine& engine, const TermLookup& t, std::vector<std::string> words,
                          bool* usable) {
   const Settings& s = engine.settings;
   QueryTerms& qt = engine.query.qt;
   SearchState& st = engine.search;
   *usable = false;
-  if (words.empty() || qt.phraseWordIds == nullptr) return SearchStatus::kOk;
+  if (words.empty() || qt.phraseWordIds == nullptr) return RunStatus::kContinue;
   std::size_t slots = static_cast<std::size_t>(qt.termCount);
   if (qt.phraseWords == nullptr) {
     qt.phraseWords = static_cast<char***>(std::calloc(slots, sizeof(char**)));
@@ -138,7 +138,7 @@ SearchStatus SetUpPhrase(SearchEngine& engine, const TermLookup& t, std::vector<
   if (qt.phraseWordIds[i] == nullptr) return OutOfMemory(engine);
   for (std::size_t k = 0; k < words.size(); ++k) {
     qt.phraseWordIds[i][k] = FindDictionaryWord(engine, words[k].c_str());
-    if (qt.phraseWordIds[i][k] < 0) return SearchStatus::kOk;
+    if (qt.phraseWordIds[i][k] < 0) return RunStatus::kContinue;
   }
   PhraseLists& ph = st.phrase;
   ph.wordCount = static_cast<int32_t>(words.size());
@@ -146,11 +146,11 @@ SearchStatus SetUpPhrase(SearchEngine& engine, const TermLookup& t, std::vector<
   for (std::size_t k = 0; k < words.size(); ++k) {
     const DictionaryEntry& e = engine.index.dictionary[qt.phraseWordIds[i][k]];
     if (e.wordMapOffset == kNoWordMapOffset) continue;  // a common word: no list
-    if (ReadPageList(engine, e.wordMapOffset, &ph.lists[k]) != 0) return SearchStatus::kEndNow;
+    if (ReadPageList(engine, e.wordMapOffset, &ph.lists[k]) != 0) return RunStatus::kEndNow;
   }
   IndexPhraseLists(engine);
   *usable = true;
-  return SearchStatus::kOk;
+  return RunStatus::kContinue;
 }
 
 bool Matches(const SearchEngine& engine, const TermLookup& t, const char* word,
@@ -173,7 +173,7 @@ void AddWordForms(SearchEngine& engine, int32_t d) {
 }
 
 // Feeds every entry of `list` to the scorer.
-SearchStatus ScoreList(SearchEngine& engine, const TermLookup& t, const PageList& list) {
+RunStatus ScoreList(SearchEngine& engine, const TermLookup& t, const PageList& list) {
   engine.search.termHits[t.number] += list.count;
   for (uint32_t k = 0; k < list.count; ++k) {
     if (SearchTimeExceededAt(engine, k)) {
@@ -181,14 +181,14 @@ SearchStatus ScoreList(SearchEngine& engine, const TermLookup& t, const PageList
       break;
     }
     EntryStatus status = ScoreEntry(engine, t.number, PageListEntry(list, k), t.excluded, t.phrase);
-    if (status == EntryStatus::kFailed) return SearchStatus::kEndNow;
+    if (status == EntryStatus::kFailed) return RunStatus::kEndNow;
     if (status == EntryStatus::kStopTerm) break;
   }
-  return SearchStatus::kOk;
+  return RunStatus::kContinue;
 }
 
 // The dictionary scan of one term (its kind already decided).
-SearchStatus ScanDictionary(SearchEngine& engine, const TermLookup& t) {
+RunStatus ScanDictionary(SearchEngine& engine, const TermLookup& t) {
   const Settings& s = engine.settings;
   QueryTerms& qt = engine.query.qt;
   SearchState& st = engine.search;
@@ -203,7 +203,7 @@ SearchStatus ScanDictionary(SearchEngine& engine, const TermLookup& t) {
   if (t.phrase) {
     // Only word 0 of the phrase can match: go straight to it.
     int32_t word0 = qt.phraseWordIds[t.number][0];
-    if (word0 < first || word0 >= end) return SearchStatus::kOk;
+    if (word0 < first || word0 >= end) return RunStatus::kContinue;
     first = word0;
     end = word0 + 1;
   }
@@ -233,31 +233,31 @@ SearchStatus ScanDictionary(SearchEngine& engine, const TermLookup& t) {
       break;
     }
     if (qt.lastMatchedWord != nullptr) qt.lastMatchedWord[t.number] = static_cast<uint32_t>(d);
-    SearchStatus status;
+    RunStatus status;
     if (t.phrase) {
       status = ScoreList(engine, t, st.phrase.lists[0]);
     } else {
       AddWordForms(engine, static_cast<int32_t>(d));
       PageList list;
-      if (ReadPageList(engine, e.wordMapOffset, &list) != 0) return SearchStatus::kEndNow;
+      if (ReadPageList(engine, e.wordMapOffset, &list) != 0) return RunStatus::kEndNow;
       status = ScoreList(engine, t, list);
       FreePageList(&list);
     }
-    if (status != SearchStatus::kOk) return status;
+    if (status != RunStatus::kContinue) return status;
     if (!everyMatch) break;
   }
-  return SearchStatus::kOk;
+  return RunStatus::kContinue;
 }
 
-SearchStatus LookUpTerm(SearchEngine& engine, int32_t i) {
+RunStatus LookUpTerm(SearchEngine& engine, int32_t i) {
   const Settings& s = engine.settings;
   QueryTerms& qt = engine.query.qt;
   SearchState& st = engine.search;
   char* text = qt.terms[i];
-  if (text == nullptr || text[0] == '\0') return SearchStatus::kOk;
+  if (text == nullptr || text[0] == '\0') return RunStatus::kContinue;
   if (static_cast<int64_t>(strnlen(text, kTermSize)) < s.MinWordLen) {
     AddSkippedWord(engine, i);
-    return SearchStatus::kOk;
+    return RunStatus::kContinue;
   }
   TermLookup t;
   t.number = i;
@@ -269,7 +269,7 @@ SearchStatus LookUpTerm(SearchEngine& engine, int32_t i) {
     t.excluded = true;
   }
   // A lone '-' leaves nothing to look up.
-  if (text[0] == '\0') return SearchStatus::kOk;
+  if (text[0] == '\0') return RunStatus::kContinue;
   const bool hasSpace = std::strchr(text, ' ') != nullptr;
   // A compound is read as a phrase of its words, never stemmed whole.
   CompoundParts compound;
@@ -280,9 +280,9 @@ SearchStatus LookUpTerm(SearchEngine& engine, int32_t i) {
   }
   if (s.AllowExactPhrase == 1 && (hasSpace || isCompound)) {
     bool usable = false;
-    SearchStatus status = SetUpPhrase(
+    RunStatus status = SetUpPhrase(
         engine, t, isCompound ? std::move(compound.words) : SplitPhrase(t.text), &usable);
-    if (status != SearchStatus::kOk || !usable) return status;
+    if (status != RunStatus::kContinue || !usable) return status;
     if (isCompound) {
       PhraseLists& ph = st.phrase;
       ph.compound = true;
@@ -308,7 +308,7 @@ int32_t FindDictionaryWord(const SearchEngine& engine, const char* text) {
   return -1;
 }
 
-SearchStatus LookUpTerms(SearchEngine& engine) {
+RunStatus LookUpTerms(SearchEngine& engine) {
   const Settings& s = engine.settings;
   QueryTerms& qt = engine.query.qt;
   SearchState& st = engine.search;
@@ -335,9 +335,9 @@ SearchStatus LookUpTerms(SearchEngine& engine) {
 
   for (int32_t i = 0; i < termCount; ++i) {
     st.phraseSeeks = 0;
-    SearchStatus status = LookUpTerm(engine, i);
+    RunStatus status = LookUpTerm(engine, i);
     ReleasePhraseLists(engine);
-    if (status != SearchStatus::kOk) return status;
+    if (status != RunStatus::kContinue) return status;
   }
 
   if (engine.request.sortOrder != 1) {
@@ -345,7 +345,7 @@ SearchStatus LookUpTerms(SearchEngine& engine) {
     st.keyMin = 0;
   }
   CloseWordMap(engine);
-  return SearchStatus::kOk;
+  return RunStatus::kContinue;
 }
 
 }  // namespace kerv

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine.h"
-#include "search/search_status.h"
+#include "output/run_status.h"
 
 namespace kerv {
 
@@ -22,9 +22,9 @@ namespace kerv {
 // (WriteSkippedSummary).
 //
 // Allocates the NumPages page accumulators first (also for a search on the
-// meta fields alone, which has no terms). Returns kOk, or kEndNow when a
+// meta fields alone, which has no terms). Returns kContinue, or kEndNow when a
 // file error or lack of memory ended the request (reported).
-SearchStatus LookUpTerms(SearchEngine& engine);
+RunStatus LookUpTerms(SearchEngine& engine);
 
 // The number of the first dictionary entry, from 0 up to NumKeywords - 1,
 // whose word equals `text` byte for byte, or -1.

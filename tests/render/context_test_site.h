@@ -83,7 +83,7 @@ class SearchSite {
     ASSERT_TRUE(TokeniseQuery(*e));
     ASSERT_TRUE(PrepareTerms(*e));
     BuildEncodedQuery(*e, e->query.searchQuery);
-    ASSERT_EQ(LookUpTerms(*e), SearchStatus::kOk) << Printed();
+    ASSERT_EQ(LookUpTerms(*e), RunStatus::kContinue) << Printed();
   }
 
   // Prepares `query` without looking it up (the recommendation step runs

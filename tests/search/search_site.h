@@ -262,9 +262,9 @@ inline Outcome RunQuery(const std::string& dir, const Query& q) {
     NormaliseQuery(e, e.request.query);
     EXPECT_TRUE(TokeniseQuery(e));
     EXPECT_TRUE(PrepareTerms(e));
-    if (LookUpTerms(e) == SearchStatus::kOk) {
+    if (LookUpTerms(e) == RunStatus::kContinue) {
       WriteSkippedSummary(e);
-      out.searched = SelectResults(e) == SearchStatus::kOk;
+      out.searched = SelectResults(e) == RunStatus::kContinue;
     }
   }
   const SearchState& st = e.search;
