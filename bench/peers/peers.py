@@ -277,10 +277,15 @@ class KervCgi(Program):
             m = re.search(r"<opensearch:totalResults>(\d+)</opensearch:totalResults>", output)
             return m and Answer(count(m.group(1)), output.count("<item>"))
         shown = output.count('<div class="result_title">')
-        m = re.search(r'<div class="summary">\s*([\d,]+) results? found', output)
+        summary = re.search(r'<div class="summary">(.*?)</div>', output, re.S)
+        if not summary:
+            return None
+        # "927 results found.", or "More than 9278 results found." where the
+        # phrase checks were cut short, after any note on skipped words.
+        m = re.search(r"([\d,]+) results? found", summary.group(1))
         if m:
             return Answer(count(m.group(1)), shown)
-        if re.search(r'<div class="summary">\s*No results found\.', output):
+        if "No results found." in summary.group(1):
             return Answer(0, shown)
         return None
 
