@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "field_limits.h"
+
 namespace kerv {
 namespace {
 
@@ -23,16 +25,17 @@ bool IsPlainName(const char* name, std::size_t len) {
 }  // namespace
 
 bool ResolveIndexGeneration(const char* dataDir, char* out, std::size_t size) {
-  char link[4096];
+  char link[kDataPathSize];
   const int n = std::snprintf(link, sizeof link, "%s/%s/%s", dataDir, kIndexStateDir, kCurrentLink);
   if (n < 0 || static_cast<std::size_t>(n) >= sizeof link) return false;
-  char target[256];
+  char target[kGenerationNameSize];
   const ssize_t len = readlink(link, target, sizeof target);
   if (len <= 0 || static_cast<std::size_t>(len) >= sizeof target) return false;
   target[len] = '\0';
   if (!IsPlainName(target, static_cast<std::size_t>(len))) return false;
-  char resolved[4096];
-  const int m = std::snprintf(resolved, sizeof resolved, "%s/%s/%s", dataDir, kIndexStateDir, target);
+  char resolved[kDataPathSize];
+  const int m =
+      std::snprintf(resolved, sizeof resolved, "%s/%s/%s", dataDir, kIndexStateDir, target);
   if (m < 0 || static_cast<std::size_t>(m) >= size) return false;
   std::memcpy(out, resolved, static_cast<std::size_t>(m) + 1);
   return true;
@@ -47,10 +50,10 @@ void TemplatePath(const char* fileDir, const char* name, char* out, std::size_t 
     const std::size_t parentLen = static_cast<std::size_t>(last - fileDir);
     if (parentLen > stateLen && fileDir[parentLen - stateLen - 1] == '/' &&
         std::memcmp(fileDir + parentLen - stateLen, kIndexStateDir, stateLen) == 0) {
-      char own[4096];
+      char own[kDataPathSize];
       const std::size_t dataLen = parentLen - stateLen - 1;
-      const int n = std::snprintf(own, sizeof own, "%.*s/%s", static_cast<int>(dataLen), fileDir,
-                                  name);
+      const int n =
+          std::snprintf(own, sizeof own, "%.*s/%s", static_cast<int>(dataLen), fileDir, name);
       struct stat st {};
       if (n > 0 && static_cast<std::size_t>(n) < sizeof own && lstat(own, &st) == 0 &&
           S_ISREG(st.st_mode)) {

@@ -19,6 +19,12 @@ inline constexpr std::size_t kProgramNameSize = 2048;
 // buffer (directory, '/', a file name), so the directory's own bound keeps
 // those buffers small and fixed.
 inline constexpr std::size_t kDirSize = 512;
+// The name of an index generation that kerv-index links as current
+// ("gen-N"); a longer link is not kerv-index's and is not followed.
+inline constexpr std::size_t kGenerationNameSize = 64;
+// A path inside the data directory: the directory, a separator and a file
+// or folder name of the index (".kerv-index/current", a generation's name).
+inline constexpr std::size_t kDataPathSize = kDirSize + 1 + 2 * kGenerationNameSize;
 // The client address, written only to the search log: an IPv4 address and
 // the short IPv6 forms fit whole; a longer address is cut.
 inline constexpr std::size_t kRemoteAddrSize = 32;

@@ -101,8 +101,7 @@ PathResult SetPaths(const char* program_path, FormData* form, RequestValues* par
 
 }  // namespace
 
-PathResult SetProgramPaths(const char* program_path, FormData* form,
-                           RequestValues* params) {
+PathResult SetProgramPaths(const char* program_path, FormData* form, RequestValues* params) {
   const PathResult result = SetPaths(program_path, form, params);
   // The files of one index generation, fixed once for the whole request.
   if (result == PathResult::kOk) {

@@ -87,8 +87,9 @@ void WriteCategories(SearchEngine& engine) {
   const int32_t first = FirstSelectedCat(r);
   // A select is named by the label around it; check boxes each by their own.
   const bool label = Labels(engine) && s.SearchMultiCats == 0;
-  AppendSection(engine, Section::kCategories,
-                label ? "<label class=\"kerv_categories\">\n" : "<span class=\"kerv_categories\">\n");
+  AppendSection(
+      engine, Section::kCategories,
+      label ? "<label class=\"kerv_categories\">\n" : "<span class=\"kerv_categories\">\n");
   AppendSection(engine, Section::kCategories, "%s ", s.texts[STR_FORM_CATEGORY]);
   if (s.SearchMultiCats != 0) {
     AppendSection(engine, Section::kCategories, "<ul>\n");
@@ -208,12 +209,12 @@ void WriteMatchOptions(SearchEngine& engine) {
                   "checked=\"checked\" />%s%s\n",
                   open, s.texts[STR_FORM_ANY_SEARCH_WORDS], close);
     AppendSection(engine, Section::kMatchOptions,
-                  "%s<input type=\"radio\" name=\"kerv_and\" value=\"1\" />%s%s\n",
-                  open, s.texts[STR_FORM_ALL_SEARCH_WORDS], close);
+                  "%s<input type=\"radio\" name=\"kerv_and\" value=\"1\" />%s%s\n", open,
+                  s.texts[STR_FORM_ALL_SEARCH_WORDS], close);
   } else {
     AppendSection(engine, Section::kMatchOptions,
-                  "%s<input type=\"radio\" name=\"kerv_and\" value=\"0\" />%s%s\n",
-                  open, s.texts[STR_FORM_ANY_SEARCH_WORDS], close);
+                  "%s<input type=\"radio\" name=\"kerv_and\" value=\"0\" />%s%s\n", open,
+                  s.texts[STR_FORM_ANY_SEARCH_WORDS], close);
     AppendSection(engine, Section::kMatchOptions,
                   "%s<input type=\"radio\" name=\"kerv_and\" value=\"1\" "
                   "checked=\"checked\" />%s%s\n",

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -168,11 +168,12 @@ struct SiteVersion {
 };
 
 TEST_F(DataFolder, SearchesDuringReIndexesAllSucceedAndSeeOneIndex) {
-  const SiteVersion versions[2] = {{"alpha", tmp_.File("ta.html")}, {"omega", tmp_.File("tb.html")}};
+  const SiteVersion versions[2] = {{"alpha", tmp_.File("ta.html")},
+                                   {"omega", tmp_.File("tb.html")}};
   for (const SiteVersion& v : versions) {
-    tmp_.Write("t" + std::string(v.tag == "alpha" ? "a" : "b") + ".html",
-               "<!DOCTYPE html><html><body>template-" + v.tag +
-                   " <!--KERVSEARCH--></body></html>\n");
+    tmp_.Write(
+        "t" + std::string(v.tag == "alpha" ? "a" : "b") + ".html",
+        "<!DOCTYPE html><html><body>template-" + v.tag + " <!--KERVSEARCH--></body></html>\n");
   }
   auto useVersion = [&](const SiteVersion& v) {
     tmp_.Write("site/a.html", Page("Title-" + v.tag, "<p>apples from " + v.tag + "town</p>"));

@@ -140,9 +140,9 @@ TEST(DemoServer, APortInUseIsAClearErrorAndAFailure) {
   const int port = ntohs(addr.sin_port);
   test::TempDir tmp;
   const std::string command = "KERV_BUILD_DIR=" + std::string(KERV_BINARY_DIR) +
-                              " KERV_DEMO_DIR=" + tmp.File("demo") + " bash " +
-                              KERV_SOURCE_DIR + "/scripts/demo.sh " + std::to_string(port) +
-                              " >" + tmp.File("log") + " 2>&1";
+                              " KERV_DEMO_DIR=" + tmp.File("demo") + " bash " + KERV_SOURCE_DIR +
+                              "/scripts/demo.sh " + std::to_string(port) + " >" + tmp.File("log") +
+                              " 2>&1";
   const int status = std::system(command.c_str());
   close(listener);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;

@@ -83,8 +83,7 @@ TEST_F(DeployCheck, ALogInTheSettingsGetsItsFolderAndASummaryLine) {
       << out;
   // An absolute log file name is taken as it stands.
   config_.logFile = tmp_.File("var/kerv/words.log");
-  EXPECT_NE(Index().find("Search log: " + tmp_.File("var/kerv") + "/words.log"),
-            std::string::npos);
+  EXPECT_NE(Index().find("Search log: " + tmp_.File("var/kerv") + "/words.log"), std::string::npos);
   EXPECT_TRUE(fs::is_directory(tmp_.File("var/kerv")));
 }
 

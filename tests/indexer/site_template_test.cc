@@ -56,8 +56,7 @@ TEST(SiteTemplate, KeepsThePageAroundTheResults) {
   // wherever search.cgi is served; the others stay as they were.
   for (const char* kept :
        {"href=\"/site/style.css\"", "href=\"/site/index.html\"", "href=\"/site/about/\">About",
-        "src='/site/about/pics/logo.png?v=2'", "href=\"https://example.org/x\"",
-        "href=\"#top\""}) {
+        "src='/site/about/pics/logo.png?v=2'", "href=\"https://example.org/x\"", "href=\"#top\""}) {
     EXPECT_NE(t.find(kept), std::string::npos) << kept << "\n" << t;
   }
   EXPECT_EQ(t.find("aria-current"), std::string::npos);

@@ -177,10 +177,30 @@ TEST(SearchFormTest, MetaFieldInputs) {
 }
 
 TEST(SearchFormTest, AccessibleMarkupLabelsEveryControl) {
-  test::OutputTestEngine e({"FormFormat = 2", "AccessibleMarkup = 1", "UseCats = 1",
-                            "NumCats = 2", "UseMetaFields = 1", "NumMetaFields = 2", "catnames",
-                            "A", "B", "metafields", "0", "year", "Year", "Year", "0", "0", "2",
-                            "colour", "Colour", "Colour", "0", "2", "red", "blue"});
+  test::OutputTestEngine e({"FormFormat = 2",
+                            "AccessibleMarkup = 1",
+                            "UseCats = 1",
+                            "NumCats = 2",
+                            "UseMetaFields = 1",
+                            "NumMetaFields = 2",
+                            "catnames",
+                            "A",
+                            "B",
+                            "metafields",
+                            "0",
+                            "year",
+                            "Year",
+                            "Year",
+                            "0",
+                            "0",
+                            "2",
+                            "colour",
+                            "Colour",
+                            "Colour",
+                            "0",
+                            "2",
+                            "red",
+                            "blue"});
   e->request.perPage = 10;
   e->request.andMode = 1;
   char year[kMetaValueSize] = "";

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine.h"
 #include "data_folder.h"
+#include "engine.h"
 
 namespace kerv {
 namespace fs = std::filesystem;
@@ -22,21 +22,32 @@ namespace {
 
 // Every marker search.cgi replaces in a template.
 constexpr const char* kMarkers[] = {
-    "<!--KERVSEARCH-->",                  "<!--KERV_SHOW_SEARCHFORM-->",
-    "<!--KERV_SHOW_RESULTS-->",           "<!--KERV_SHOW_QUERY-->",
-    "<!--KERV_SHOW_FORMSTART-->",         "<!--KERV_SHOW_FORMEND-->",
-    "<!--KERV_SHOW_SEARCHBOX-->",         "<!--KERV_SHOW_SEARCHBUTTON-->",
-    "<!--KERV_SHOW_RESULTSPERPAGE-->",    "<!--KERV_SHOW_MATCHOPTIONS-->",
-    "<!--KERV_SHOW_CATEGORIES-->",        "<!--KERV_SHOW_CUSTOMMETAOPTIONS-->",
-    "<!--KERV_SHOW_HEADING-->",           "<!--KERV_SHOW_SUMMARY-->",
-    "<!--KERV_SHOW_SUGGESTION-->",        "<!--KERV_SHOW_PAGESCOUNT-->",
-    "<!--KERV_SHOW_SORTING-->",           "<!--KERV_SHOW_SEARCHTIME-->",
-    "<!--KERV_SHOW_RECOMMENDED-->",       "<!--KERV_SHOW_PAGENUMBERS-->",
-    "<!--KERV_SHOW_CATSUMMARY-->",        "<!--KERV_SHOW_BACK-->",
+    "<!--KERVSEARCH-->",
+    "<!--KERV_SHOW_SEARCHFORM-->",
+    "<!--KERV_SHOW_RESULTS-->",
+    "<!--KERV_SHOW_QUERY-->",
+    "<!--KERV_SHOW_FORMSTART-->",
+    "<!--KERV_SHOW_FORMEND-->",
+    "<!--KERV_SHOW_SEARCHBOX-->",
+    "<!--KERV_SHOW_SEARCHBUTTON-->",
+    "<!--KERV_SHOW_RESULTSPERPAGE-->",
+    "<!--KERV_SHOW_MATCHOPTIONS-->",
+    "<!--KERV_SHOW_CATEGORIES-->",
+    "<!--KERV_SHOW_CUSTOMMETAOPTIONS-->",
+    "<!--KERV_SHOW_HEADING-->",
+    "<!--KERV_SHOW_SUMMARY-->",
+    "<!--KERV_SHOW_SUGGESTION-->",
+    "<!--KERV_SHOW_PAGESCOUNT-->",
+    "<!--KERV_SHOW_SORTING-->",
+    "<!--KERV_SHOW_SEARCHTIME-->",
+    "<!--KERV_SHOW_RECOMMENDED-->",
+    "<!--KERV_SHOW_PAGENUMBERS-->",
+    "<!--KERV_SHOW_CATSUMMARY-->",
+    "<!--KERV_SHOW_BACK-->",
 };
 
 constexpr const char* kIndexFiles[] = {
-    "kerv_pageinfo.kdat", "kerv_pagedata.kdat", "kerv_wordmap.kdat",
+    "kerv_pageinfo.kdat",   "kerv_pagedata.kdat", "kerv_wordmap.kdat",
     "kerv_dictionary.kdat", "kerv_pagetext.kdat", "kerv_spelling.kdat",
 };
 
@@ -100,8 +111,7 @@ struct Checker {
     }
     if (!MayAccess(user, path, R_OK)) {
       const std::string real = fs::canonical(path, ec).string();
-      Fix(user.name + " cannot read " + path + ": chmod a+r " + real +
-          " (and a+x on its folders)");
+      Fix(user.name + " cannot read " + path + ": chmod a+r " + real + " (and a+x on its folders)");
       return false;
     }
     return true;
@@ -174,8 +184,8 @@ std::vector<std::string> PrepareLogFolder(const std::string& dataDir,
     }
   }
   std::string line = "Search log: " + folder + "/" + fs::path(logFileName).filename().string() +
-                     "; " + folder +
-                     " must be writable by the user that runs search.cgi (" + user.name;
+                     "; " + folder + " must be writable by the user that runs search.cgi (" +
+                     user.name;
   if (!user.known) line += "? no such user here";
   line += ")";
   if (user.known && MayAccess(user, folder, W_OK | X_OK)) {
@@ -258,8 +268,8 @@ int CheckDataFolder(const std::string& dir, const WebUser& user, std::FILE* out)
     const std::string folder = LogFolder(dir, logName);
     const std::string file = folder + "/" + fs::path(logName).filename().string();
     if (!fs::is_directory(folder, ec)) {
-      c.Fix("the log folder " + folder + " is missing: mkdir " + folder + " && chown " +
-            user.name + " " + folder);
+      c.Fix("the log folder " + folder + " is missing: mkdir " + folder + " && chown " + user.name +
+            " " + folder);
     } else if (fs::exists(file, ec) ? !MayAccess(user, file, W_OK)
                                     : !MayAccess(user, folder, W_OK | X_OK)) {
       c.Fix(user.name + " cannot write the log " + file + ": chown " + user.name + " " + folder +

@@ -503,7 +503,8 @@ bool ParseCommandLine(int argc, char** argv, IndexerConfig* config, CommandActio
       *action = CommandAction::kVersion;
       return true;
     } else if (is(arg, "--template-from", "--template-from")) {
-      if (!needValue(i, arg, &value) || !ApplyConfigValue("template_from", value, "", config, error))
+      if (!needValue(i, arg, &value) ||
+          !ApplyConfigValue("template_from", value, "", config, error))
         return false;
     } else if (is(arg, "--check", "--check")) {
       if (!needValue(i, arg, &value)) return false;

@@ -53,7 +53,7 @@ struct IndexerConfig {
   // <article>) has only that as its text.
   int32_t mainContent = 1;
   std::string templateFile;               // empty: the built-in template
-  std::string templateFrom;               // a page of the site to make the template from
+  std::string templateFrom;  // a page of the site to make the template from
   std::string languageFile;               // STR_ lines overriding the English texts
   std::string recommendedFile;
 

@@ -357,8 +357,7 @@ struct PageIndexer {
 // "https://example.org/..." rather than a path.
 bool IsFullAddress(const std::string& url) {
   const std::size_t scheme = url.find("://");
-  return scheme != std::string::npos && scheme > 0 &&
-         url.find_first_of("/?#") == scheme + 1;
+  return scheme != std::string::npos && scheme > 0 && url.find_first_of("/?#") == scheme + 1;
 }
 
 std::size_t LongestLine(const std::string& bytes) {
@@ -396,7 +395,8 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   if (!IsFullAddress(config.baseUrl)) {
     if (!config.siteUrl.empty()) {
       if (!IsFullAddress(config.siteUrl)) {
-        report.Error("site_url '" + config.siteUrl + "' is not a full address such as "
+        report.Error("site_url '" + config.siteUrl +
+                     "' is not a full address such as "
                      "https://example.org/");
         return 2;
       }

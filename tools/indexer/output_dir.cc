@@ -15,8 +15,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine.h"
 #include "data_folder.h"
+#include "engine.h"
 
 namespace kerv {
 namespace fs = std::filesystem;

@@ -52,7 +52,7 @@ class StagedOutput {
 
  private:
   std::string target_;
-  std::string state_;    // target_/.kerv-index
+  std::string state_;  // target_/.kerv-index
   std::string staging_;  // the new generation, until committed
   std::string writtenTemplateHash_;
   int lockFd_ = -1;

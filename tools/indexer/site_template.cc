@@ -77,7 +77,8 @@ std::string Resolve(const std::string& ref, const std::string& pagePath,
   const std::string path = ref.substr(0, cut);
   const std::string rest = cut == std::string::npos ? std::string() : ref.substr(cut);
   const std::size_t slash = pagePath.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : pagePath.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string() : pagePath.substr(0, slash + 1);
   std::string normal = std::filesystem::path(folder + path).lexically_normal().generic_string();
   if (normal == ".") normal.clear();
   if (normal.rfind("..", 0) == 0) return ref;  // leaves the site: as it was
@@ -150,11 +151,13 @@ bool MakeSiteTemplate(const SiteTemplateInput& in, std::string* templ, std::stri
   std::string lower = Lower(page);
 
   const std::size_t mainOpen = FindTag(lower, "main", 0);
-  const std::size_t mainOpenEnd = mainOpen == std::string::npos ? mainOpen : lower.find('>', mainOpen);
+  const std::size_t mainOpenEnd =
+      mainOpen == std::string::npos ? mainOpen : lower.find('>', mainOpen);
   const std::size_t mainClose =
       mainOpenEnd == std::string::npos ? mainOpenEnd : lower.find("</main", mainOpenEnd);
   if (mainClose == std::string::npos) {
-    *error = in.pagePath + " has no <main> element; mark the page's own content with "
+    *error = in.pagePath +
+             " has no <main> element; mark the page's own content with "
              "<main>...</main> so that the results can take its place";
     return false;
   }
@@ -193,8 +196,10 @@ bool MakeSiteTemplate(const SiteTemplateInput& in, std::string* templ, std::stri
   std::string head = page.substr(0, headClose);
   const std::string lowerHead = lower.substr(0, headClose);
   const std::size_t titleOpen = FindTag(lowerHead, "title", 0);
-  const std::size_t titleStart = titleOpen == std::string::npos ? titleOpen : lowerHead.find('>', titleOpen);
-  const std::size_t titleEnd = titleStart == std::string::npos ? titleStart : lowerHead.find("</title", titleStart);
+  const std::size_t titleStart =
+      titleOpen == std::string::npos ? titleOpen : lowerHead.find('>', titleOpen);
+  const std::size_t titleEnd =
+      titleStart == std::string::npos ? titleStart : lowerHead.find("</title", titleStart);
   const std::string title = "Search: <!--KERV_SHOW_QUERY-->";
   if (titleEnd != std::string::npos) {
     const std::string suffix = TitleSuffix(head.substr(titleStart + 1, titleEnd - titleStart - 1));

@@ -14,11 +14,11 @@
 namespace kerv {
 
 struct SiteTemplateInput {
-  std::string page;      // the page's bytes
+  std::string page;  // the page's bytes
   std::string pagePath;  // its path in the site folder, "about/index.html"
-  std::string baseUrl;   // put in front of a site path to make its URL
-  std::string style;     // CSS for the result sections, put into the head
-  bool options = true;   // the advanced form: its choices behind "Options"
+  std::string baseUrl;  // put in front of a site path to make its URL
+  std::string style;  // CSS for the result sections, put into the head
+  bool options = true;  // the advanced form: its choices behind "Options"
 };
 
 // Removes the "Options" disclosure of the search form from `templ`: a
