@@ -85,7 +85,7 @@ TEST(LoadPageInfo, PageCountsBeyondWhatTheSizeCanHoldAreRefused) {
     LoadedSite s(site);
     s.E().settingsStore.NumPages = pages;
     EXPECT_EQ(LoadPageInfo(s.E()), 1) << pages;
-    EXPECT_EQ(s.Output(), kPageInfoSizeMismatchText) << pages;
+    EXPECT_EQ(s.Printed(), kPageInfoSizeMismatchText) << pages;
     EXPECT_EQ(s.E().index.pageRecords, nullptr);
   }
 }
@@ -100,7 +100,7 @@ TEST(LoadPageInfo, FewerCategoryBytesThanCategoriesAreRefused) {
   // Nine categories need two bytes of bits per record.
   s.E().settingsStore.NumCatBytes = 1;
   EXPECT_EQ(LoadPageInfo(s.E()), 1);
-  EXPECT_EQ(s.Output(), kInvalidSettingsText);
+  EXPECT_EQ(s.Printed(), kInvalidSettingsText);
 }
 
 TEST(LoadPageInfo, CategoryBitsAndMetaValuesFollowTheFixedFields) {

@@ -16,6 +16,7 @@
 
 #include "engine.h"
 #include "run/request_driver.h"
+#include "support/temp_dir.h"
 #include "support/fixture_site.h"
 
 namespace kerv {
@@ -179,16 +180,16 @@ class DamagedIndexSweep : public ::testing::TestWithParam<const char*> {};
 TEST_P(DamagedIndexSweep, EveryVariantGetsAnAnswerInTime) {
   const char* name = GetParam();
   FixtureSite site = SweepSite();
-  FixtureDir dir;
+  test::TempDir dir;
   std::string error;
-  ASSERT_TRUE(site.WriteTo(dir.path, &error)) << error;
+  ASSERT_TRUE(site.WriteTo(dir.path(), &error)) << error;
   const std::string path = dir.File(name);
   const std::string clean = ReadFileToString(path);
   ASSERT_FALSE(clean.empty()) << name;
   std::FILE* sink = std::fopen("/dev/null", "w");
   ASSERT_NE(sink, nullptr);
   // The undamaged files answer every request.
-  for (const char* query : kRequests) RunRequestOn(dir.path, query, sink);
+  for (const char* query : kRequests) RunRequestOn(dir.path(), query, sink);
 
   std::seed_seq seed(name, name + std::char_traits<char>::length(name));
   std::mt19937 random(seed);
@@ -199,7 +200,7 @@ TEST_P(DamagedIndexSweep, EveryVariantGetsAnAnswerInTime) {
     // Three of the requests, a different three for each variant.
     for (int k = 0; k < 3; ++k) {
       const char* query = kRequests[(n + 2 * k) % kNumRequests];
-      double seconds = RunRequestOn(dir.path, query, sink);
+      double seconds = RunRequestOn(dir.path(), query, sink);
       if (seconds > slowest) slowest = seconds;
       EXPECT_LT(seconds, kMaxRequestSeconds) << name << " variant " << n << ": " << query;
     }

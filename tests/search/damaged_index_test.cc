@@ -150,14 +150,14 @@ TEST(SearchTimeTest, TheTimeLimitEndsALongDictionaryScan) {
   std::string body;
   for (int k = 0; k < 3000; ++k) body += "w" + std::to_string(k) + " ";
   site.AddPage(Page(body));
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteTo(dir.path));
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path()));
   Query q = Text("w*");
-  Outcome all = RunQuery(dir.path, q);
+  Outcome all = RunQuery(dir.path(), q);
   EXPECT_FALSE(all.cutShort);
   EXPECT_EQ(all.matchedWords.size(), 3000u);
   q.tweak = [](SearchEngine& e) { e.settingsStore.MaxSearchTime = 0; };
-  Outcome cut = RunQuery(dir.path, q);
+  Outcome cut = RunQuery(dir.path(), q);
   EXPECT_TRUE(cut.cutShort);
   EXPECT_GT(cut.matchedWords.size(), 0u);
   EXPECT_LT(cut.matchedWords.size(), static_cast<std::size_t>(kStepsPerClockRead));
@@ -183,9 +183,9 @@ TEST(PhraseTest, TheHighestReservedTokenIsPassedOver) {
   site.AddPage(Page("red apples"));
   ASSERT_TRUE(site.Build());
   ASSERT_EQ(site.PunctuationId('?'), site.settings.DictReservedLimit);
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteBuilt(dir.path));
-  EXPECT_EQ(Canonical(RunQuery(dir.path, Text("\"red apples\"")).results),
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteBuilt(dir.path()));
+  EXPECT_EQ(Canonical(RunQuery(dir.path(), Text("\"red apples\"")).results),
             (PageScores{{0, 6}, {1, 6}}));
 }
 
@@ -211,11 +211,11 @@ TEST(ScoreCapTest, AtExactlyTenThousandAPageStillGainsTheWholeWeight) {
     for (int k = 0; k < 200; ++k) body += word;
   }
   site.AddPage(Page(body + "mid", {}, 250));
-  FixtureDir dir;
-  ASSERT_TRUE(site.WriteTo(dir.path));
+  test::TempDir dir;
+  ASSERT_TRUE(site.WriteTo(dir.path()));
   // 200 x 25.0 twice is 10,000, which is not above the cap: "mid" adds its
   // whole 25.
-  Outcome o = RunQuery(dir.path, Text("cap top mid"));
+  Outcome o = RunQuery(dir.path(), Text("cap top mid"));
   uint32_t raw = 5000 + 5000 + 25;
   EXPECT_EQ(o.results, (PageScores{{0, (raw + 2 * raw) * 9}}));
 }
