@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -106,17 +106,26 @@ const char* const kRequests[] = {
 };
 constexpr int kNumRequests = sizeof kRequests / sizeof kRequests[0];
 
+// The processor time this thread has used, in seconds.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // One whole request as search.cgi runs it, its output thrown away.
-// Returns its time in seconds.
+// Returns the processor time it took, in seconds: a long loop shows in it,
+// while a busy machine (other tests, a sanitizer build beside this one)
+// hardly does, so the bound below tests the code and not the machine.
 double RunRequestOn(const std::string& dir, const char* query, std::FILE* sink) {
   auto engine = std::make_unique<SearchEngine>();
   engine->output.out = sink;
   const std::string program = dir + "/search.cgi";
   CgiRequest request{"GET", "", "", query, nullptr};
-  auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   RunRequest(*engine, program.c_str(), request, "127.0.0.1");
   std::fflush(sink);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return ThreadSeconds() - start;
 }
 
 // The damage of variant `n`: one to three edits picked by the seeded
