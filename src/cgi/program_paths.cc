@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "data_folder.h"
+#include "config/data_folder.h"
 
 namespace kerv {
 namespace {

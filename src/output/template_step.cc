@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "data_folder.h"
+#include "config/data_folder.h"
 #include "output/writers.h"
 
 namespace kerv {

@@ -1,6 +1,6 @@
 // The index generation a request reads, and the template it merges.
 
-#include "data_folder.h"
+#include "config/data_folder.h"
 
 #include <unistd.h>
 

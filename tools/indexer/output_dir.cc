@@ -15,7 +15,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "data_folder.h"
+#include "config/data_folder.h"
 #include "engine.h"
 
 namespace kerv {

@@ -1,5 +1,5 @@
-#ifndef KERV_DATA_FOLDER_H_
-#define KERV_DATA_FOLDER_H_
+#ifndef KERV_CONFIG_DATA_FOLDER_H_
+#define KERV_CONFIG_DATA_FOLDER_H_
 
 // Where a search reads its files. kerv-index writes each index as a
 // complete folder `<data>/.kerv-index/<generation>/` and points the link
@@ -35,4 +35,4 @@ void TemplatePath(const char* fileDir, const char* name, char* out, std::size_t 
 
 }  // namespace kerv
 
-#endif  // KERV_DATA_FOLDER_H_
+#endif  // KERV_CONFIG_DATA_FOLDER_H_
