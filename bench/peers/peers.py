@@ -399,8 +399,8 @@ def loadavg():
 def time_query(site, query, argvs, hyperfine):
     """All programs of one query in one hyperfine run; medians in ms."""
     shared = []
-    for name in argvs:
-        shared += PROGRAMS[name].params(site, query)
+    for name in argvs:  # two builds of one program share their parameters
+        shared += [p for p in PROGRAMS[name].params(site, query) if p not in shared]
     shared_qs = urllib.parse.urlencode(shared)
     answers = {n: check(PROGRAMS[n], argv, site, query, shared_qs) for n, argv in argvs.items()}
     out = os.path.join(ROOT, "results", "last-hyperfine.json")
