@@ -36,7 +36,10 @@ int32_t ReadMultiInRange(FormData* form, const char* name, int32_t* values,
 
 // Room for at least one entry: with NumCats 0 the selection is still -1.
 bool ReadCategories(FormData* form, const Settings& s, RequestValues* params) {
-  const int32_t num_cats = s.NumCats > 0 ? s.NumCats : 0;
+  // The selections are read also when the settings were refused, and then
+  // NumCats may be any number the file gave: never more than a loaded file
+  // can have sizes the list.
+  const int32_t num_cats = s.NumCats <= 0 ? 0 : s.NumCats > kMaxCategories ? kMaxCategories : s.NumCats;
   const int32_t room = num_cats > 0 ? num_cats : 1;
   params->cats = static_cast<int32_t*>(
       std::calloc(static_cast<std::size_t>(room), sizeof(int32_t)));

@@ -131,6 +131,17 @@ TEST(RequestReaderTest, CategoriesWithNoCategories) {
   EXPECT_EQ(Cats(*r->params), (std::vector<int32_t>{-1}));
 }
 
+// A refused settings file may leave any count behind; the selections are
+// still read, and must not size their list by it.
+TEST(RequestReaderTest, CategoriesOfARefusedSettingsFileSizeNoMoreThanTheLimit) {
+  Settings s;
+  s.UseCats = 1;
+  s.NumCats = 2147483647;
+  auto r = Read("kerv_cat[]=3&kerv_cat[]=70000", s);
+  EXPECT_EQ(r->selections, SelectionResult::kOk);
+  EXPECT_EQ(Cats(*r->params), (std::vector<int32_t>{3}));
+}
+
 // A settings record with one field of each kind.
 struct MetaSettings {
   std::unique_ptr<Settings> s = std::make_unique<Settings>();
