@@ -1,7 +1,7 @@
 #ifndef KERV_INDEX_PAGE_INFO_H_
 #define KERV_INDEX_PAGE_INFO_H_
 
-// The page information of a search: kerv_pageinfo.kdat loaded whole, one
+// The page information of a search: kerv_pageinfo.kdat mapped whole, one
 // record per page (layout: index/page_info_format.h), and the per-page
 // accessors the scorer, the filters and the result blocks use.
 

@@ -72,15 +72,14 @@ PhraseFound VerifyPhrase(SearchEngine& engine, int32_t term, uint64_t pos, uint6
   const PhraseLists& ph = engine.search.phrase;
   const int32_t* ids = engine.query.qt.phraseWordIds[term];
   int32_t n = ph.wordCount;
-  if (engine.index.pageText == nullptr || ids == nullptr || n <= 0) return PhraseFound::kNo;
+  if (!engine.index.pageText.mapped || ids == nullptr || n <= 0) return PhraseFound::kNo;
 
   // Start a few tokens before the furthest word, but never before word 0's
   // own occurrence.
   uint64_t back = static_cast<uint64_t>(maxIdx + 3) * static_cast<uint64_t>(s.DictIDLen);
   uint64_t start = maxPos < back ? pos : maxPos - back;
   if (start < pos) start = pos;
-  if (SeekIndexFile(engine, engine.index.pageText, start) != 0) return PhraseFound::kFailed;
-  ResetTextTokens(engine);
+  if (SeekTextTokens(engine, start) != 0) return PhraseFound::kFailed;
 
   const uint32_t numKeywords = s.NumKeywords > 0 ? static_cast<uint32_t>(s.NumKeywords) : 0;
   const uint32_t reservedLimit = s.DictReservedLimit > 0 ? static_cast<uint32_t>(s.DictReservedLimit) : 0;

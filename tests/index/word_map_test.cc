@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "index/dictionary.h"
+#include "index/index_files.h"
 #include "index/word_map.h"
 #include "index_test_util.h"
 
@@ -87,6 +88,8 @@ TEST(ReadPageList, ListsThatRunPastTheFile) {
       ASSERT_TRUE(WriteStringToFile(path, red.substr(0, red.size() - c.truncateBy)));
       offset = 0;
     }
+    // The word map is mapped when the index is opened: open it again.
+    ASSERT_TRUE(OpenIndexFiles(t.s->E())) << c.name;
     PageList list;
     EXPECT_NE(ReadPageList(t.s->E(), offset + c.offsetFromRed, &list), 0) << c.name;
     EXPECT_EQ(list.entries, nullptr) << c.name;
