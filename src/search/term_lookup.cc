@@ -12,6 +12,7 @@
 #include "output/error_report.h"
 #include "search/contains_text.h"
 #include "search/matched_words.h"
+#include "search/page_hits.h"
 #include "search/phrase_check.h"
 #include "search/score_entry.h"
 #include "search/search_time.h"
@@ -175,6 +176,7 @@ void AddWordForms(SearchEngine& engine, int32_t d) {
 // Feeds every entry of `list` to the scorer.
 RunStatus ScoreList(SearchEngine& engine, const TermLookup& t, const PageList& list) {
   engine.search.termHits[t.number] += list.count;
+  if (!ReservePageHits(&engine.search.hits, list.count)) return OutOfMemory(engine);
   for (uint32_t k = 0; k < list.count; ++k) {
     if (SearchTimeExceededAt(engine, k)) {
       engine.search.searchCutShort = true;
@@ -314,10 +316,7 @@ RunStatus LookUpTerms(SearchEngine& engine) {
   SearchState& st = engine.search;
 
   uint32_t numPages = s.NumPages > 0 ? static_cast<uint32_t>(s.NumPages) : 0;
-  std::free(st.hits);
-  st.hits = static_cast<PageHit*>(std::calloc(numPages > 0 ? numPages : 1, sizeof(PageHit)));
-  st.numHits = st.hits != nullptr ? numPages : 0;
-  if (st.hits == nullptr) return OutOfMemory(engine);
+  if (!InitPageHits(&st.hits, numPages)) return OutOfMemory(engine);
 
   int32_t termCount = qt.terms != nullptr && qt.termCount > 0 ? qt.termCount : 0;
   std::free(st.termHits);
