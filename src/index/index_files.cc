@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "index/dictionary.h"
+#include "index/dictionary_lookup.h"
 #include "index/page_info.h"
 #include "index/page_text.h"
 #include "index/page_text_format.h"
@@ -94,7 +95,9 @@ bool OpenLookupFilesInOrder(SearchEngine& engine) {
   }
   if ((s.DisplayContext == 1 || s.AllowExactPhrase == 1) && !OpenPageText(engine)) return false;
   if (!OpenWordMap(engine)) return false;
-  if (LoadDictionary(engine) != 0) {
+  // The lookup file serves the dictionary when it belongs to it; otherwise
+  // the dictionary file is loaded whole.
+  if (!OpenDictionaryLookup(engine) && LoadDictionary(engine) != 0) {
     ReportIndexError(engine, "Failed to load dictionary file.<br />\n");
     return false;
   }

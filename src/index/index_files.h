@@ -27,8 +27,9 @@ bool OpenPageDataFile(SearchEngine& engine);
 
 // Opens, in this order: the page information (LoadPageInfo), the page text
 // file when DisplayContext or AllowExactPhrase is 1 (with the placeholder
-// test), the word map, the dictionary (LoadDictionary) and the page text
-// token buffer.
+// test), the word map, the dictionary (served from the lookup file when it
+// belongs to the dictionary, OpenDictionaryLookup; else LoadDictionary) and
+// the page text token buffer.
 bool OpenLookupFiles(SearchEngine& engine);
 
 // Both of the above, for a caller that needs no recommended list.

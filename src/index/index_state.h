@@ -32,6 +32,20 @@ struct PageList {
   const uint8_t* entries = nullptr;
 };
 
+// The dictionary served from kerv_lookup.kdat (index/dictionary_lookup.h)
+// instead of being loaded: the spans below lie in `map` and have been
+// checked against it.
+struct DictionaryLookup {
+  FileMap map;
+  bool active = false;
+  const uint8_t* words = nullptr;   // numWords records of kLookupWordSize
+  const uint8_t* sorted = nullptr;  // numWords word numbers of 4 bytes
+  const char* texts = nullptr;      // ends with a NUL
+  std::size_t textsSize = 0;
+  const uint8_t* variants = nullptr;
+  std::size_t variantsSize = 0;
+};
+
 struct IndexState {
   // Open files. The page text and the word map are read-only mappings.
   std::FILE* pageData = nullptr;  // until the result blocks are written
@@ -51,7 +65,10 @@ struct IndexState {
   std::size_t metaValuesAt = 0;    // 0: no meta values (UseMetaFields is not 1)
 
   // Dictionary: NumKeywords + 1 entries; `numWords` of them loaded, the rest
-  // hold the empty word without a page list.
+  // hold the empty word without a page list. Either loaded into the tables
+  // below or served from the lookup file (then `dictionary` is null); read
+  // it through index/dictionary.h.
+  DictionaryLookup lookup;
   DictionaryEntry* dictionary = nullptr;
   int32_t numEntries = 0;
   int32_t numWords = 0;

@@ -22,7 +22,7 @@ struct WordMapSite {
     EXPECT_TRUE(OpenIndexFiles(s->E())) << s->Printed();
   }
   int64_t Offset(const char* word) {
-    return s->E().index.dictionary[site.WordId(word)].wordMapOffset;
+    return DictEntry(s->E(), site.WordId(word)).wordMapOffset;
   }
 };
 
@@ -42,7 +42,7 @@ TEST(ReadPageList, ReadsTheEntriesTheFixtureComputed) {
   EXPECT_EQ(e1.position, t.site.TokenOffset(1, 1));
   FreePageList(&list);
   EXPECT_EQ(list.entries, nullptr);
-  EXPECT_EQ(t.s->E().index.dictionary[t.site.WordId("the")].wordMapOffset, -1);
+  EXPECT_EQ(DictEntry(t.s->E(), t.site.WordId("the")).wordMapOffset, -1);
   EXPECT_EQ(t.s->Printed(), "");
 }
 
