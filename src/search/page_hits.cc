@@ -1,9 +1,32 @@
 #include "search/page_hits.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace kerv {
+namespace {
+
+
+// A large store is about to be filled from the front: having the kernel
+// supply its pages in one call costs far less than a fault per page. Only
+// a hint; without the call the pages come as they are touched.
+void PrefaultStore(void* store, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+  constexpr std::size_t kPage = 4096;
+  if (bytes < 64 * kPage) return;
+  uintptr_t begin = (reinterpret_cast<uintptr_t>(store) + kPage - 1) & ~(kPage - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(store) + bytes) & ~(kPage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)store;
+  (void)bytes;
+#endif
+}
+
+}  // namespace
 
 bool InitPageHits(PageHits* hits, uint32_t numPages) {
   FreePageHits(hits);
@@ -23,10 +46,12 @@ bool ReservePageHits(PageHits* hits, uint32_t more) {
   uint64_t grown = uint64_t{hits->capacity} * 2;
   uint64_t capacity = wanted > grown ? wanted : grown;
   if (capacity > hits->numPages) capacity = hits->numPages;
-  void* store = std::realloc(hits->store, static_cast<std::size_t>(capacity) * sizeof(PageHit));
+  std::size_t bytes = static_cast<std::size_t>(capacity) * sizeof(PageHit);
+  void* store = std::realloc(hits->store, bytes);
   if (store == nullptr) return false;
   hits->store = static_cast<PageHit*>(store);
   hits->capacity = static_cast<uint32_t>(capacity);
+  PrefaultStore(store, bytes);
   return true;
 }
 
