@@ -59,7 +59,10 @@ struct IndexState {
   FileMap pageInfoMap;
   const uint8_t* pageInfo = nullptr;
   std::size_t pageInfoSize = 0;
+  // When every record has the same size (the indexer writes them so),
+  // record p starts at p * recordStride and there is no table.
   const uint8_t** pageRecords = nullptr;
+  std::size_t recordStride = 0;
   int32_t numPageRecords = 0;
   std::size_t categoryBitsAt = 0;  // 0: no category bits (UseCats is not 1)
   std::size_t metaValuesAt = 0;    // 0: no meta values (UseMetaFields is not 1)

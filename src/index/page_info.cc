@@ -18,11 +18,7 @@ std::size_t FixedRecordSize(const Settings& s) {
   return size;
 }
 
-const uint8_t* Record(const SearchEngine& engine, int32_t page) {
-  const IndexState& ix = engine.index;
-  if (ix.pageRecords == nullptr || page < 0 || page >= ix.numPageRecords) return nullptr;
-  return ix.pageRecords[page];
-}
+const uint8_t* Record(const SearchEngine& engine, int32_t page) { return PageRecord(engine, page); }
 
 enum class LoadStatus { kOk, kSizeMismatch, kOutOfMemory };
 
@@ -89,6 +85,22 @@ bool WalkRecords(const uint8_t* data, std::size_t have, std::size_t fixed, int32
   return ok;
 }
 
+// The size of every one of the `pages` records when they all have one size,
+// at least `fixed` bytes, and lie back to back inside `size` bytes; else 0.
+// Such records are where the walk below would find them, so they need no
+// table.
+std::size_t UniformRecordSize(const uint8_t* data, std::size_t size, std::size_t fixed,
+                              int32_t pages) {
+  if (pages <= 0 || size < fixed) return 0;
+  const std::size_t stride = RecordSizeAt(data);
+  const std::size_t count = static_cast<std::size_t>(pages);
+  if (stride < fixed || stride == 0 || count > size / stride) return 0;
+  for (std::size_t p = 1; p < count; ++p) {
+    if (RecordSizeAt(data + p * stride) != stride) return 0;
+  }
+  return stride;
+}
+
 // Builds the record table over the first `size` bytes of the mapped file.
 // A file with fewer bytes, or records that do not lie wholly inside `size`
 // bytes, is a size mismatch.
@@ -100,11 +112,13 @@ LoadStatus LoadRecords(SearchEngine& engine, std::size_t size) {
   // at most size / fixed of them: a larger NumPages cannot be right and must
   // not size the record table.
   if (static_cast<uint64_t>(s.NumPages) > size / FixedRecordSize(s)) return LoadStatus::kSizeMismatch;
+  ix.pageInfo = ix.pageInfoMap.data;
+  ix.pageInfoSize = size;
+  ix.recordStride = UniformRecordSize(ix.pageInfo, size, FixedRecordSize(s), s.NumPages);
+  if (ix.recordStride != 0) return LoadStatus::kOk;
   ix.pageRecords = static_cast<const uint8_t**>(std::malloc(
       static_cast<std::size_t>(s.NumPages > 0 ? s.NumPages : 1) * sizeof(const uint8_t*)));
   if (ix.pageRecords == nullptr) return LoadStatus::kOutOfMemory;
-  ix.pageInfo = ix.pageInfoMap.data;
-  ix.pageInfoSize = size;
   int32_t next = 0;
   std::size_t at = 0;
   std::size_t step = SIZE_MAX;  // no record size seen yet
@@ -154,10 +168,18 @@ void FreePageInfo(SearchEngine& engine) {
   std::free(ix.pageRecords);
   ix.pageInfo = nullptr;
   ix.pageRecords = nullptr;
+  ix.recordStride = 0;
   ix.categoryBitsAt = 0;
   ix.metaValuesAt = 0;
   ix.pageInfoSize = 0;
   ix.numPageRecords = 0;
+}
+
+const uint8_t* PageRecord(const SearchEngine& engine, int32_t page) {
+  const IndexState& ix = engine.index;
+  if (page < 0 || page >= ix.numPageRecords || ix.pageInfo == nullptr) return nullptr;
+  if (ix.recordStride != 0) return ix.pageInfo + static_cast<std::size_t>(page) * ix.recordStride;
+  return ix.pageRecords != nullptr ? ix.pageRecords[page] : nullptr;
 }
 
 uint64_t PageDataOffset(const SearchEngine& engine, int32_t page) {
