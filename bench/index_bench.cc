@@ -257,8 +257,7 @@ void BM_IndexReadPageList(benchmark::State& state) {
   e->settingsStore.DisplayContext = 0;
   std::FILE* sink = std::tmpfile();
   e->output.out = sink;
-  e->index.wordMap = std::fopen((b.dir.path() + "/" + kWordMapFile).c_str(), "rb");
-  e->index.wordMapSize = FileSize(b, kWordMapFile);
+  MapFile((b.dir.path() + "/" + kWordMapFile).c_str(), MapAccess::kRandom, &e->index.wordMap);
   uint64_t bytes = 4 + uint64_t{kCommonPages} * kWordMapEntrySize;
   double read = PlainReadSeconds(b, kWordMapFile, static_cast<uint64_t>(b.everywhereOffset), bytes);
   double total = 0;
@@ -285,13 +284,12 @@ void BM_IndexScanTextTokens(benchmark::State& state) {
   const BigIndex& b = Index();
   if (!b.ok) return state.SkipWithError(b.error.c_str());
   auto e = MakeEngine(b);
-  e->index.pageText = std::fopen((b.dir.path() + "/" + kPageTextFile).c_str(), "rb");
+  MapFile((b.dir.path() + "/" + kPageTextFile).c_str(), MapAccess::kRandom, &e->index.pageText);
   double read = PlainReadSeconds(b, kPageTextFile, b.scanStart, uint64_t{kScanTokens} * 4);
   double total = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    SeekIndexFile(*e, e->index.pageText, b.scanStart);
-    ResetTextTokens(*e);
+    SeekTextTokens(*e, b.scanStart);
     uint32_t id = 0, variant = 0;
     uint64_t sum = 0;
     for (uint32_t k = 0; k < kScanTokens; ++k) {
@@ -303,8 +301,7 @@ void BM_IndexScanTextTokens(benchmark::State& state) {
   }
   state.counters["x_read"] = total / static_cast<double>(state.iterations()) / read;
   state.counters["tokens"] = kScanTokens;
-  std::fclose(e->index.pageText);
-  e->index.pageText = nullptr;
+  UnmapFile(&e->index.pageText);
 }
 BENCHMARK(BM_IndexScanTextTokens)->Unit(benchmark::kMicrosecond)->Iterations(500);
 

@@ -15,6 +15,8 @@
 #include <cstring>
 
 #include "index/dictionary_format.h"
+#include "index/dictionary_lookup.h"
+#include "index/word_map_format.h"
 #include "output/error_report.h"
 #include "output/writers.h"
 
@@ -519,6 +521,7 @@ int LoadDictionary(SearchEngine& engine) {
 }
 
 void FreeDictionary(SearchEngine& engine) {
+  CloseDictionaryLookup(engine);
   IndexState& ix = engine.index;
   std::free(ix.dictionary);
   std::free(ix.baseWords);
@@ -532,29 +535,45 @@ void FreeDictionary(SearchEngine& engine) {
   ix.variantStoreSize = ix.variantStoreUsed = 0;
 }
 
+bool DictionaryReady(const SearchEngine& engine) {
+  return engine.index.dictionary != nullptr || engine.index.lookup.active;
+}
+
+DictionaryEntry DictEntry(const SearchEngine& engine, int64_t index) {
+  const IndexState& ix = engine.index;
+  if (index < 0 || index >= ix.numEntries) return DictionaryEntry{"", kNoWordMapOffset, 0, 0, nullptr};
+  if (ix.dictionary != nullptr) return ix.dictionary[index];
+  if (ix.lookup.active && index < ix.numWords) {
+    return LookupEntry(ix, static_cast<int32_t>(index));
+  }
+  return DictionaryEntry{"", kNoWordMapOffset, 0, 0, nullptr};
+}
+
 const char* WordText(const SearchEngine& engine, int64_t index, uint32_t variant) {
   const IndexState& ix = engine.index;
-  if (ix.dictionary == nullptr || index < 0 || index >= ix.numEntries) return "";
-  const DictionaryEntry& entry = ix.dictionary[index];
+  if (!DictionaryReady(engine) || index < 0 || index >= ix.numEntries) return "";
+  const DictionaryEntry entry = DictEntry(engine, index);
+  const char* base = entry.word != nullptr ? entry.word : "";
   if (variant != 0 && variant <= entry.storedVariants && entry.variants != nullptr) {
+    const uint8_t* end = ix.dictionary != nullptr ? ix.variantStore + ix.variantStoreUsed
+                                                  : ix.lookup.variants + ix.lookup.variantsSize;
     const uint8_t* p = entry.variants;
-    const uint8_t* storeEnd = ix.variantStore + ix.variantStoreUsed;
-    for (uint32_t k = 1; k < variant; ++k) {
+    // Each stored variant: length + 1, the bytes, a NUL. A variant that does
+    // not lie whole in the store reads as the base word.
+    for (uint32_t k = 1;; ++k) {
+      if (p >= end || p[0] == 0 || p[0] > end - p - 1 || p[p[0]] != '\0') return base;
+      if (k == variant) return reinterpret_cast<const char*>(p + 1);
       p += 1 + p[0];
-      if (p >= storeEnd) return entry.word != nullptr ? entry.word : "";
     }
-    return reinterpret_cast<const char*>(p + 1);
   }
-  return entry.word != nullptr ? entry.word : "";
+  return base;
 }
 
 const char* FirstWordForm(const SearchEngine& engine, int64_t index) {
   const IndexState& ix = engine.index;
-  if (ix.dictionary == nullptr || index < 0 || index >= ix.numWords) return nullptr;
-  const DictionaryEntry& entry = ix.dictionary[index];
-  if (entry.storedVariants > 0 && entry.variants != nullptr) {
-    return reinterpret_cast<const char*>(entry.variants + 1);
-  }
+  if (!DictionaryReady(engine) || index < 0 || index >= ix.numWords) return nullptr;
+  const DictionaryEntry entry = DictEntry(engine, index);
+  if (entry.storedVariants > 0 && entry.variants != nullptr) return WordText(engine, index, 1);
   return entry.word;
 }
 

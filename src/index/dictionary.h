@@ -22,6 +22,7 @@ namespace kerv {
 // previous dictionary is freed first.
 int LoadDictionary(SearchEngine& engine);
 
+// Releases the loaded dictionary, or the lookup file serving it.
 void FreeDictionary(SearchEngine& engine);
 
 // What LoadDictionary allocates for a dictionary file of `fileSize` bytes:
@@ -34,6 +35,15 @@ struct DictionarySizes {
   int64_t variantBytes = 0;
 };
 DictionarySizes SizeDictionary(const Settings& settings, uint64_t fileSize);
+
+// True when a dictionary is loaded or served from the lookup file.
+bool DictionaryReady(const SearchEngine& engine);
+
+// Entry `index` (0 .. numEntries - 1) of the dictionary, however it is
+// held; outside the entries, or beyond the loaded words, the empty word
+// without a page list. The pointers stay valid until the dictionary is
+// released.
+DictionaryEntry DictEntry(const SearchEngine& engine, int64_t index);
 
 // The text of word `index` as spelled by `variant`: the variant-th variant
 // when the entry has that many stored variants, otherwise the base word.

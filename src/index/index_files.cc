@@ -1,12 +1,11 @@
 #include "index/index_files.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "index/dictionary.h"
+#include "index/dictionary_lookup.h"
 #include "index/page_info.h"
 #include "index/page_text.h"
 #include "index/page_text_format.h"
@@ -20,6 +19,12 @@ std::FILE* OpenDataFile(const SearchEngine& engine, const char* name, const char
   char path[kDirSize + 64];
   std::snprintf(path, sizeof path, "%s/%s", engine.request.dataDir, name);
   return std::fopen(path, mode);
+}
+
+bool MapDataFile(const SearchEngine& engine, const char* name, MapAccess access, FileMap* map) {
+  char path[kDirSize + 64];
+  std::snprintf(path, sizeof path, "%s/%s", engine.request.dataDir, name);
+  return MapFile(path, access, map);
 }
 
 void CloseFile(std::FILE** file) {
@@ -36,8 +41,8 @@ bool OpenPageText(SearchEngine& engine) {
     ReportIndexError(engine, "%s", kInvalidSettingsText);
     return false;
   }
-  ix.pageText = OpenDataFile(engine, kPageTextFile, "rb");
-  if (ix.pageText == nullptr) {
+  // Phrase checks and snippets read a few tokens here and there.
+  if (!MapDataFile(engine, kPageTextFile, MapAccess::kRandom, &ix.pageText)) {
     char reason[256];
     std::snprintf(reason, sizeof reason, "%s", std::strerror(errno));
     ReportIndexError(engine,
@@ -46,15 +51,17 @@ bool OpenPageText(SearchEngine& engine) {
                      reason);
     return false;
   }
-  uint8_t probe[kPlaceholderProbeSize];
-  std::size_t got = std::fread(probe, 1, sizeof probe, ix.pageText);
-  if (IsPageTextPlaceholder(probe, got)) {
+  std::size_t got = ix.pageText.size < kPlaceholderProbeSize ? ix.pageText.size
+                                                              : kPlaceholderProbeSize;
+  // The token reader starts where a reader of the probe would stand.
+  ix.tokenFill = got;
+  if (IsPageTextPlaceholder(ix.pageText.data, got)) {
     ReportIndexError(engine,
                      "<b>Kerv config error:</b> The \"kerv_page.kdat\" file is not properly "
                      "created for the search settings specified in \"setting.php\"<br />"
                      "Please check that you have re-indexed your site and the search settings "
                      "selected in the configuration window, and try again.");
-    CloseFile(&ix.pageText);
+    UnmapFile(&ix.pageText);
     return false;
   }
   return true;
@@ -62,15 +69,11 @@ bool OpenPageText(SearchEngine& engine) {
 
 bool OpenWordMap(SearchEngine& engine) {
   IndexState& ix = engine.index;
-  ix.wordMap = OpenDataFile(engine, kWordMapFile, "rb");
-  if (ix.wordMap == nullptr) {
+  // Only the lists of the query's words are read.
+  if (!MapDataFile(engine, kWordMapFile, MapAccess::kRandom, &ix.wordMap)) {
     ReportIndexError(engine, "%s", kMissingIndexFilesText);
     return false;
   }
-  struct stat st;
-  ix.wordMapSize = fstat(fileno(ix.wordMap), &st) == 0 && st.st_size > 0
-                       ? static_cast<uint64_t>(st.st_size)
-                       : 0;
   return true;
 }
 
@@ -92,7 +95,9 @@ bool OpenLookupFilesInOrder(SearchEngine& engine) {
   }
   if ((s.DisplayContext == 1 || s.AllowExactPhrase == 1) && !OpenPageText(engine)) return false;
   if (!OpenWordMap(engine)) return false;
-  if (LoadDictionary(engine) != 0) {
+  // The lookup file serves the dictionary when it belongs to it; otherwise
+  // the dictionary file is loaded whole.
+  if (!OpenDictionaryLookup(engine) && LoadDictionary(engine) != 0) {
     ReportIndexError(engine, "Failed to load dictionary file.<br />\n");
     return false;
   }
@@ -129,15 +134,18 @@ int SeekIndexFile(SearchEngine& engine, std::FILE* file, uint64_t offset) {
   return 0;
 }
 
-void CloseWordMap(SearchEngine& engine) {
-  CloseFile(&engine.index.wordMap);
-  engine.index.wordMapSize = 0;
+void CloseWordMap(SearchEngine& engine) { UnmapFile(&engine.index.wordMap); }
+
+void ClosePageText(SearchEngine& engine) {
+  UnmapFile(&engine.index.pageText);
+  engine.index.tokenFill = 0;
+  ResetTextTokens(engine);
 }
 
 void CloseIndexFiles(SearchEngine& engine) {
   IndexState& ix = engine.index;
   CloseFile(&ix.pageData);
-  CloseFile(&ix.pageText);
+  ClosePageText(engine);
   CloseWordMap(engine);
   FreePageInfo(engine);
   FreeDictionary(engine);

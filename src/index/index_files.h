@@ -27,19 +27,25 @@ bool OpenPageDataFile(SearchEngine& engine);
 
 // Opens, in this order: the page information (LoadPageInfo), the page text
 // file when DisplayContext or AllowExactPhrase is 1 (with the placeholder
-// test), the word map, the dictionary (LoadDictionary) and the page text
-// token buffer.
+// test), the word map, the dictionary (served from the lookup file when it
+// belongs to the dictionary, OpenDictionaryLookup; else LoadDictionary) and
+// the page text token buffer.
 bool OpenLookupFiles(SearchEngine& engine);
 
 // Both of the above, for a caller that needs no recommended list.
 bool OpenIndexFiles(SearchEngine& engine);
 
-// Positions an index file at `offset` from its start. Returns 0 on success;
+// Positions an index file read through stdio (the page data) at `offset`
+// from its start. Returns 0 on success;
 // otherwise prints kSeekErrorText (unwrapped) and returns nonzero.
 int SeekIndexFile(SearchEngine& engine, std::FILE* file, uint64_t offset);
 
-// Closes the word map once the last query term has been looked up.
+// Closes the word map once the last query term has been looked up. The page
+// lists borrowed from it are then gone.
 void CloseWordMap(SearchEngine& engine);
+
+// Releases the page text once the result blocks are written.
+void ClosePageText(SearchEngine& engine);
 
 // Releases everything OpenIndexFiles opened or loaded. Safe to call more
 // than once and on an engine whose files were never opened.

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "field_limits.h"
+#include "index/file_map.h"
 
 namespace kerv {
 
@@ -24,33 +25,53 @@ struct DictionaryEntry {
   const uint8_t* variants = nullptr;
 };
 
-// A page list read from the word map: `count` records of 10 bytes, owned by
-// the caller of ReadPageList until FreePageList.
+// A page list of the word map: `count` records of 10 bytes, borrowed from
+// the word map's mapping (valid until CloseWordMap). FreePageList forgets it.
 struct PageList {
   uint32_t count = 0;
-  uint8_t* entries = nullptr;
+  const uint8_t* entries = nullptr;
+};
+
+// The dictionary served from kerv_lookup.kdat (index/dictionary_lookup.h)
+// instead of being loaded: the spans below lie in `map` and have been
+// checked against it.
+struct DictionaryLookup {
+  FileMap map;
+  bool active = false;
+  const uint8_t* words = nullptr;   // numWords records of kLookupWordSize
+  const uint8_t* sorted = nullptr;  // numWords word numbers of 4 bytes
+  const char* texts = nullptr;      // ends with a NUL
+  std::size_t textsSize = 0;
+  const uint8_t* variants = nullptr;
+  std::size_t variantsSize = 0;
 };
 
 struct IndexState {
-  // Open files.
+  // Open files. The page text and the word map are read-only mappings.
   std::FILE* pageData = nullptr;  // until the result blocks are written
-  std::FILE* pageText = nullptr;  // when DisplayContext or AllowExactPhrase is 1
-  std::FILE* wordMap = nullptr;   // until the last query term is looked up
-  uint64_t wordMapSize = 0;       // bytes of the word map file
+  FileMap pageText;               // when DisplayContext or AllowExactPhrase is 1
+  FileMap wordMap;                // until the last query term is looked up
 
-  // Page information: the file's first PageInfoSize bytes and a pointer per
-  // page into them. Each record lies wholly inside the buffer. A record's
+  // Page information: the file's first PageInfoSize bytes (in its mapping,
+  // `pageInfoMap`) and a pointer per page into them. Each record lies wholly inside the buffer. A record's
   // categoryBits and storedMetaValues stand at fixed distances from its
   // start (categoryBitsAt, metaValuesAt), so they need no tables of their own.
-  uint8_t* pageInfo = nullptr;
+  FileMap pageInfoMap;
+  const uint8_t* pageInfo = nullptr;
   std::size_t pageInfoSize = 0;
+  // When every record has the same size (the indexer writes them so),
+  // record p starts at p * recordStride and there is no table.
   const uint8_t** pageRecords = nullptr;
+  std::size_t recordStride = 0;
   int32_t numPageRecords = 0;
   std::size_t categoryBitsAt = 0;  // 0: no category bits (UseCats is not 1)
   std::size_t metaValuesAt = 0;    // 0: no meta values (UseMetaFields is not 1)
 
   // Dictionary: NumKeywords + 1 entries; `numWords` of them loaded, the rest
-  // hold the empty word without a page list.
+  // hold the empty word without a page list. Either loaded into the tables
+  // below or served from the lookup file (then `dictionary` is null); read
+  // it through index/dictionary.h.
+  DictionaryLookup lookup;
   DictionaryEntry* dictionary = nullptr;
   int32_t numEntries = 0;
   int32_t numWords = 0;
@@ -61,11 +82,13 @@ struct IndexState {
   std::size_t variantStoreSize = 0;
   std::size_t variantStoreUsed = 0;
 
-  // Page text token buffer: the first kTokenBufferUsed bytes are filled.
+  // Page text token reader over the mapping. It reads as a buffered file
+  // reader does, refilling kTokenBufferUsed bytes at a time: the tokens
+  // [tokenRead, tokenFill) of the file are "in the buffer", the file stands
+  // at tokenFill, and pageTextEof is set once a refill reached the end.
   bool tokenBufferReady = false;
-  uint8_t tokenBuffer[kTokenBufferSize] = {};
-  std::size_t tokenRead = 0;
-  std::size_t tokenFill = 0;
+  uint64_t tokenRead = 0;
+  uint64_t tokenFill = 0;
   bool pageTextEof = false;
 };
 

@@ -1,11 +1,6 @@
 #include "index/page_info.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bit>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,15 +18,7 @@ std::size_t FixedRecordSize(const Settings& s) {
   return size;
 }
 
-const uint8_t* Record(const SearchEngine& engine, int32_t page) {
-  const IndexState& ix = engine.index;
-  if (ix.pageRecords == nullptr || page < 0 || page >= ix.numPageRecords) return nullptr;
-  return ix.pageRecords[page];
-}
-
-// The file is read in pieces of this size, and the records of each piece are
-// walked while it is still in the cache.
-constexpr std::size_t kPageInfoReadPiece = 128 * 1024;
+const uint8_t* Record(const SearchEngine& engine, int32_t page) { return PageRecord(engine, page); }
 
 enum class LoadStatus { kOk, kSizeMismatch, kOutOfMemory };
 
@@ -98,48 +85,48 @@ bool WalkRecords(const uint8_t* data, std::size_t have, std::size_t fixed, int32
   return ok;
 }
 
-// Reads the first `size` bytes of the open file into `data` and walks its
-// `pages` records into `table`. A file with fewer bytes, or records that do
-// not lie wholly inside `size` bytes, is a size mismatch.
-LoadStatus ReadRecords(int fd, uint8_t* data, std::size_t size, std::size_t fixed, int32_t pages,
-                       const uint8_t** table) {
-  std::size_t have = 0;
-  std::size_t at = 0;
-  std::size_t step = SIZE_MAX;  // no record size seen yet
-  int32_t next = 0;
-  for (;;) {
-    if (!WalkRecords(data, have, fixed, pages, table, &next, &at, &step)) {
-      return LoadStatus::kSizeMismatch;
-    }
-    if (have == size) break;
-    std::size_t want = size - have < kPageInfoReadPiece ? size - have : kPageInfoReadPiece;
-    ssize_t got = read(fd, data + have, want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return LoadStatus::kSizeMismatch;  // fewer bytes than PageInfoSize
-    have += static_cast<std::size_t>(got);
+// The size of every one of the `pages` records when they all have one size,
+// at least `fixed` bytes, and lie back to back inside `size` bytes; else 0.
+// Such records are where the walk below would find them, so they need no
+// table.
+std::size_t UniformRecordSize(const uint8_t* data, std::size_t size, std::size_t fixed,
+                              int32_t pages) {
+  if (pages <= 0 || size < fixed) return 0;
+  const std::size_t stride = RecordSizeAt(data);
+  const std::size_t count = static_cast<std::size_t>(pages);
+  if (stride < fixed || stride == 0 || count > size / stride) return 0;
+  for (std::size_t p = 1; p < count; ++p) {
+    if (RecordSizeAt(data + p * stride) != stride) return 0;
   }
-  return next == pages ? LoadStatus::kOk : LoadStatus::kSizeMismatch;
+  return stride;
 }
 
-// Allocates the buffer and the record table and fills them. Fails without
-// allocating when the file is known to hold fewer than `size` bytes.
-LoadStatus LoadRecords(SearchEngine& engine, int fd, std::size_t size) {
+// Builds the record table over the first `size` bytes of the mapped file.
+// A file with fewer bytes, or records that do not lie wholly inside `size`
+// bytes, is a size mismatch.
+LoadStatus LoadRecords(SearchEngine& engine, std::size_t size) {
   IndexState& ix = engine.index;
   const Settings& s = engine.settings;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) < size) {
-    return LoadStatus::kSizeMismatch;
-  }
+  if (ix.pageInfoMap.size < size) return LoadStatus::kSizeMismatch;
   // Every record holds at least its fixed fields, so PageInfoSize bytes hold
   // at most size / fixed of them: a larger NumPages cannot be right and must
   // not size the record table.
   if (static_cast<uint64_t>(s.NumPages) > size / FixedRecordSize(s)) return LoadStatus::kSizeMismatch;
-  ix.pageInfo = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
+  ix.pageInfo = ix.pageInfoMap.data;
+  ix.pageInfoSize = size;
+  ix.recordStride = UniformRecordSize(ix.pageInfo, size, FixedRecordSize(s), s.NumPages);
+  if (ix.recordStride != 0) return LoadStatus::kOk;
   ix.pageRecords = static_cast<const uint8_t**>(std::malloc(
       static_cast<std::size_t>(s.NumPages > 0 ? s.NumPages : 1) * sizeof(const uint8_t*)));
-  if (ix.pageInfo == nullptr || ix.pageRecords == nullptr) return LoadStatus::kOutOfMemory;
-  ix.pageInfoSize = size;
-  return ReadRecords(fd, ix.pageInfo, size, FixedRecordSize(s), s.NumPages, ix.pageRecords);
+  if (ix.pageRecords == nullptr) return LoadStatus::kOutOfMemory;
+  int32_t next = 0;
+  std::size_t at = 0;
+  std::size_t step = SIZE_MAX;  // no record size seen yet
+  if (!WalkRecords(ix.pageInfo, size, FixedRecordSize(s), s.NumPages, ix.pageRecords, &next,
+                   &at, &step)) {
+    return LoadStatus::kSizeMismatch;
+  }
+  return next == s.NumPages ? LoadStatus::kOk : LoadStatus::kSizeMismatch;
 }
 
 }  // namespace
@@ -149,23 +136,21 @@ int LoadPageInfo(SearchEngine& engine) {
   const Settings& s = engine.settings;
   char path[kDirSize + sizeof kPageInfoFile + 1];
   std::snprintf(path, sizeof path, "%s/%s", engine.request.dataDir, kPageInfoFile);
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 1;
-
   FreePageInfo(engine);
+  // Every record is walked: the whole file is mapped at once.
+  if (!MapFile(path, MapAccess::kWhole, &ix.pageInfoMap)) return 1;
   if (s.PageInfoSize < 0 || s.NumPages < 0) {
-    close(fd);
+    FreePageInfo(engine);
     return 1;
   }
   // Each record holds a bit for every category: settings that give fewer
   // bytes than NumCats needs would send a category test past the bits.
   if (s.UseCats == 1 && s.NumCats > 0 && int64_t{s.NumCatBytes} * 8 < int64_t{s.NumCats}) {
-    close(fd);
+    FreePageInfo(engine);
     Print(engine, "%s", kInvalidSettingsText);
     return 1;
   }
-  LoadStatus status = LoadRecords(engine, fd, static_cast<std::size_t>(s.PageInfoSize));
-  close(fd);
+  LoadStatus status = LoadRecords(engine, static_cast<std::size_t>(s.PageInfoSize));
   if (status != LoadStatus::kOk) {
     FreePageInfo(engine);
     if (status == LoadStatus::kSizeMismatch) Print(engine, "%s", kPageInfoSizeMismatchText);
@@ -179,14 +164,22 @@ int LoadPageInfo(SearchEngine& engine) {
 
 void FreePageInfo(SearchEngine& engine) {
   IndexState& ix = engine.index;
-  std::free(ix.pageInfo);
+  UnmapFile(&ix.pageInfoMap);
   std::free(ix.pageRecords);
   ix.pageInfo = nullptr;
   ix.pageRecords = nullptr;
+  ix.recordStride = 0;
   ix.categoryBitsAt = 0;
   ix.metaValuesAt = 0;
   ix.pageInfoSize = 0;
   ix.numPageRecords = 0;
+}
+
+const uint8_t* PageRecord(const SearchEngine& engine, int32_t page) {
+  const IndexState& ix = engine.index;
+  if (page < 0 || page >= ix.numPageRecords || ix.pageInfo == nullptr) return nullptr;
+  if (ix.recordStride != 0) return ix.pageInfo + static_cast<std::size_t>(page) * ix.recordStride;
+  return ix.pageRecords != nullptr ? ix.pageRecords[page] : nullptr;
 }
 
 uint64_t PageDataOffset(const SearchEngine& engine, int32_t page) {

@@ -1,7 +1,7 @@
 #ifndef KERV_INDEX_PAGE_INFO_H_
 #define KERV_INDEX_PAGE_INFO_H_
 
-// The page information of a search: kerv_pageinfo.kdat loaded whole, one
+// The page information of a search: kerv_pageinfo.kdat mapped whole, one
 // record per page (layout: index/page_info_format.h), and the per-page
 // accessors the scorer, the filters and the result blocks use.
 
@@ -16,8 +16,9 @@ namespace kerv {
 inline constexpr char kPageInfoSizeMismatchText[] =
     "Pageinfo file does not match PageInfoSize specified.";
 
-// Reads the first PageInfoSize bytes of kerv_pageinfo.kdat and builds the
-// pointer tables for NumPages records. Returns 0 on success, 1 on failure.
+// Maps kerv_pageinfo.kdat and checks that its first PageInfoSize bytes hold
+// NumPages records (a table of where each starts is built only when their
+// sizes differ). Returns 0 on success, 1 on failure.
 // When the file is shorter than PageInfoSize, or a record is too small for
 // its fixed fields (17 bytes, plus NumCatBytes when UseCats is 1) or would run
 // past PageInfoSize, it first prints kPageInfoSizeMismatchText (unwrapped).
@@ -25,6 +26,11 @@ inline constexpr char kPageInfoSizeMismatchText[] =
 int LoadPageInfo(SearchEngine& engine);
 
 void FreePageInfo(SearchEngine& engine);
+
+// The record of page 0 .. NumPages - 1 in the mapping (by its place when
+// all records have one size, else from the table the walk built); null for
+// any other page or without page information.
+const uint8_t* PageRecord(const SearchEngine& engine, int32_t page);
 
 // Record accessors for page 0 .. NumPages - 1 of loaded page information. A
 // page outside the loaded records reads as 0 (categoryBits: null; meta

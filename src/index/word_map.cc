@@ -1,10 +1,12 @@
 #include "index/word_map.h"
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "index/byte_cursor.h"
 
 #include "index/index_files.h"
 #include "output/error_report.h"
+#include "output/writers.h"
 
 namespace kerv {
 namespace {
@@ -18,38 +20,30 @@ int MissingData(SearchEngine& engine) {
 
 int ReadPageList(SearchEngine& engine, int64_t offset, PageList* list) {
   *list = PageList{};
-  IndexState& ix = engine.index;
-  // A negative offset converts past INT64_MAX, which the seek refuses.
-  if (SeekIndexFile(engine, ix.wordMap, static_cast<uint64_t>(offset)) != 0) return 1;
-  uint8_t countBytes[kWordMapCountWidth];
-  if (std::fread(countBytes, 1, sizeof countBytes, ix.wordMap) != sizeof countBytes) {
-    return MissingData(engine);
-  }
-  uint32_t count = static_cast<uint32_t>(LoadLittleEndian(countBytes, kWordMapCountWidth));
-  if (count == 0) return 0;
-  // The list must lie inside the file before anything is sized from it.
-  uint64_t start = static_cast<uint64_t>(offset) + kWordMapCountWidth;
-  uint64_t bytes = uint64_t{count} * kWordMapEntrySize;
-  if (start > ix.wordMapSize || bytes > ix.wordMapSize - start) return MissingData(engine);
-
-  uint8_t* entries = static_cast<uint8_t*>(std::malloc(static_cast<std::size_t>(bytes)));
-  if (entries == nullptr) {
-    ReportIndexError(engine, "Error: out of memory");
+  const FileMap& map = engine.index.wordMap;
+  // A negative offset converts past INT64_MAX, which no file position holds.
+  uint64_t at = static_cast<uint64_t>(offset);
+  if (!map.mapped || at > static_cast<uint64_t>(INT64_MAX)) {
+    Print(engine, "%s", kSeekErrorText);
     return 1;
   }
-  if (std::fread(entries, kWordMapEntrySize, count, ix.wordMap) != count) {
-    std::free(entries);
+  if (at > map.size) return MissingData(engine);
+  ByteCursor c = MakeCursor(map.data + at, map.size - static_cast<std::size_t>(at));
+  uint64_t count = 0;
+  if (!ReadLittleEndian(&c, kWordMapCountWidth, &count)) return MissingData(engine);
+  if (count == 0) return 0;
+  // The list must lie inside the file before anything is read from it.
+  const uint8_t* entries = nullptr;
+  if (count > CursorRemaining(c) / kWordMapEntrySize ||
+      !SkipBytes(&c, static_cast<std::size_t>(count) * kWordMapEntrySize, &entries)) {
     return MissingData(engine);
   }
-  list->count = count;
+  list->count = static_cast<uint32_t>(count);
   list->entries = entries;
   return 0;
 }
 
-void FreePageList(PageList* list) {
-  std::free(list->entries);
-  *list = PageList{};
-}
+void FreePageList(PageList* list) { *list = PageList{}; }
 
 bool CheckWordMapPage(SearchEngine& engine, uint32_t pageIndex) {
   if (engine.settings.NumPages > 0 &&

@@ -10,12 +10,12 @@
 
 namespace kerv {
 
-// Reads the page list at `offset` of the open word map into `list`.
-// Returns 0 on success (count 0 allocates nothing). On failure the request
-// must end: the report has been printed and `list` is empty. Failures: the
-// seek (kSeekErrorText), a list that runs past the end of the file
-// ("Error in wordmap file: expected data not found."), no memory for it
-// ("Error: out of memory"). The caller frees the list with FreePageList.
+// Finds the page list at `offset` of the mapped word map: `list` borrows its
+// entries from the mapping. Returns 0 on success. On failure the request
+// must end: the report has been printed and `list` is empty. Failures: an
+// offset no file position holds, or no word map (kSeekErrorText), a list
+// that runs past the end of the file ("Error in wordmap file: expected data
+// not found."). FreePageList forgets the list.
 int ReadPageList(SearchEngine& engine, int64_t offset, PageList* list);
 
 void FreePageList(PageList* list);

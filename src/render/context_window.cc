@@ -135,8 +135,7 @@ bool ReadContextWindow(SearchEngine& engine, const SearchResult& result,
   }
   // On a failed seek the report is printed and the window is read from
   // wherever the file stands.
-  SeekIndexFile(engine, engine.index.pageText, start);
-  ResetTextTokens(engine);
+  SeekTextTokens(engine, start);
   walk->previousStart = start;
   if (k == 0) walk->firstStart = start;
 

@@ -25,15 +25,14 @@ constexpr std::size_t kMinCoordinateTokenLen = 13;
 bool FindPageCoordinates(SearchEngine& engine, const SearchResult& result,
                          PageCoordinates* coordinates) {
   if (engine.settings.DisplayContext != 1 || engine.search.browseByMeta ||
-      engine.index.pageText == nullptr) {
+      !engine.index.pageText.mapped) {
     return false;
   }
   ContextPlan plan;
   if (!PlanContext(engine, result, &plan)) return false;
   // A failed seek has been reported; the tokens are then read from wherever
   // the file stands, as the context windows do.
-  SeekIndexFile(engine, engine.index.pageText, result.contextPos[0]);
-  ResetTextTokens(engine);
+  SeekTextTokens(engine, result.contextPos[0]);
   std::string copy;
   for (int32_t k = 0; k <= plan.length; ++k) {
     uint32_t id = 0;

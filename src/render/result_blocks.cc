@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "index/index_files.h"
 #include "index/page_data.h"
 #include "index/page_info.h"
 #include "navigation/categories.h"
@@ -236,10 +237,7 @@ bool WriteBlock(SearchEngine& engine, const SearchResult& result, int64_t i) {
 
 void ClosePageFiles(SearchEngine& engine) {
   IndexState& index = engine.index;
-  if (index.pageText != nullptr) {
-    std::fclose(index.pageText);
-    index.pageText = nullptr;
-  }
+  ClosePageText(engine);
   if (index.pageData != nullptr) {
     std::fclose(index.pageData);
     index.pageData = nullptr;

@@ -46,8 +46,7 @@ uint64_t NumberStart(SearchEngine& engine, uint64_t start, uint64_t floor) {
   uint64_t count = (start - floor) / step;
   if (count > static_cast<uint64_t>(kMaxNumberTokens)) count = kMaxNumberTokens;
   const uint64_t from = start - count * step;
-  if (SeekIndexFile(engine, engine.index.pageText, from) != 0) return start;
-  ResetTextTokens(engine);
+  if (SeekTextTokens(engine, from) != 0) return start;
   uint32_t ids[kMaxNumberTokens + 1];
   for (uint64_t i = 0; i <= count; ++i) {
     uint32_t variant = 0;

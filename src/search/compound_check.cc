@@ -63,7 +63,7 @@ PhraseFound VerifyCompound(SearchEngine& engine, int32_t term, uint64_t pos, uin
   const int32_t* ids =
       engine.query.qt.phraseWordIds != nullptr ? engine.query.qt.phraseWordIds[term] : nullptr;
   const int32_t n = ph.wordCount;
-  if (engine.index.pageText == nullptr || ids == nullptr || n <= 0 ||
+  if (!engine.index.pageText.mapped || ids == nullptr || n <= 0 ||
       ph.joiners.size() + 1 != static_cast<std::size_t>(n)) {
     return PhraseFound::kNo;
   }
@@ -75,10 +75,7 @@ PhraseFound VerifyCompound(SearchEngine& engine, int32_t term, uint64_t pos, uin
   uint32_t previous = kBlockBreakToken;
   uint32_t variant = 0;
   const bool readBefore = !ph.before.empty() && pos >= step;
-  if (SeekIndexFile(engine, engine.index.pageText, readBefore ? pos - step : pos) != 0) {
-    return PhraseFound::kFailed;
-  }
-  ResetTextTokens(engine);
+  if (SeekTextTokens(engine, readBefore ? pos - step : pos) != 0) return PhraseFound::kFailed;
   if (readBefore) ReadTextToken(engine, &previous, &variant);
 
   // e: the pieces matched so far, words and joiners alternating (0 = none

@@ -1,6 +1,11 @@
 #include "search/phrase_check.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 
 #include "index/index_files.h"
 #include "index/page_text.h"
@@ -66,25 +71,80 @@ bool PrecheckPhrase(const SearchEngine& engine, const WordMapEntry& entry, uint6
   return true;
 }
 
+namespace {
+
+// The page text as the phrase scan reads it: the token at `at` when a whole
+// token lies inside the file, else the end (word id 0), as the token reader
+// reads the end of the file.
+struct TextScan {
+  const uint8_t* data;
+  uint64_t size;
+  uint64_t width;
+
+  uint32_t IdAt(uint64_t at) const {
+    if (at > size || size - at < width) return kEndOfPageToken;
+    return static_cast<uint32_t>(LoadLittleEndian(data + at, static_cast<std::size_t>(width - 1)));
+  }
+
+  // The position of the first token from `at` on whose word id is `word`
+  // or the end-of-page break, or where the file has no whole token left.
+  uint64_t SkipTo(uint64_t at, uint32_t word) const {
+#if defined(__SSE2__)
+    if (width == 4) {
+      // Four tokens at a time: the three id bytes of each compared at once.
+      const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+      const __m128i wanted = _mm_set1_epi32(static_cast<int>(word));
+      const __m128i zero = _mm_setzero_si128();
+      while (at <= size && size - at >= 16) {
+        __m128i v = _mm_and_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), mask);
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi32(v, wanted), _mm_cmpeq_epi32(v, zero));
+        int bits = _mm_movemask_epi8(hit);
+        if (bits != 0) return at + static_cast<uint64_t>(std::countr_zero(static_cast<unsigned>(bits)));
+        at += 16;
+      }
+    }
+#endif
+    for (;;) {
+      uint32_t id = IdAt(at);
+      if (id == word || id == kEndOfPageToken) return at;
+      at += width;
+    }
+  }
+};
+
+}  // namespace
+
 PhraseFound VerifyPhrase(SearchEngine& engine, int32_t term, uint64_t pos, uint64_t maxPos,
                          int32_t maxIdx, uint32_t weight, uint64_t* phraseStart) {
   const Settings& s = engine.settings;
   const PhraseLists& ph = engine.search.phrase;
   const int32_t* ids = engine.query.qt.phraseWordIds[term];
   int32_t n = ph.wordCount;
-  if (engine.index.pageText == nullptr || ids == nullptr || n <= 0) return PhraseFound::kNo;
+  if (!engine.index.pageText.mapped || ids == nullptr || n <= 0) return PhraseFound::kNo;
 
   // Start a few tokens before the furthest word, but never before word 0's
   // own occurrence.
   uint64_t back = static_cast<uint64_t>(maxIdx + 3) * static_cast<uint64_t>(s.DictIDLen);
   uint64_t start = maxPos < back ? pos : maxPos - back;
   if (start < pos) start = pos;
-  if (SeekIndexFile(engine, engine.index.pageText, start) != 0) return PhraseFound::kFailed;
-  ResetTextTokens(engine);
+  if (SeekTextTokens(engine, start) != 0) return PhraseFound::kFailed;
+  if (!IsValidDictIdLen(s.DictIDLen)) return PhraseFound::kNo;
+  // The tokens are read straight from the mapping; the token reader stays
+  // where the seek left it.
+  const TextScan text{engine.index.pageText.data, engine.index.pageText.size,
+                      static_cast<uint64_t>(s.DictIDLen)};
 
   const uint32_t numKeywords = s.NumKeywords > 0 ? static_cast<uint32_t>(s.NumKeywords) : 0;
   const uint32_t reservedLimit = s.DictReservedLimit > 0 ? static_cast<uint32_t>(s.DictReservedLimit) : 0;
   const uint32_t word0 = static_cast<uint32_t>(ids[0]);
+  // Looking for a first word, every other token ends the pass or is passed
+  // over, and the next pass goes on behind it: a scan can step straight to
+  // the next first word or end-of-page break. Only for a first word that is
+  // neither a break nor reserved nor out of range, which the scan treats
+  // otherwise.
+  const bool skipToFirst =
+      word0 > kBlockBreakToken && word0 > reservedLimit && word0 < numKeywords;
   uint64_t at = start;  // position of the next token
   uint32_t firstSeen = 0;
   uint64_t candidate = 0;
@@ -95,15 +155,28 @@ PhraseFound VerifyPhrase(SearchEngine& engine, int32_t term, uint64_t pos, uint6
     // One pass: follow the phrase from a first word as far as it goes.
     int32_t k = 0;
     uint32_t id = 0;
+    if (skipToFirst) {
+      // The tokens stepped over count towards the next reading of the clock.
+      const uint64_t from = at;
+      at = text.SkipTo(at, word0);
+      const uint64_t skipped = (at - from) / text.width;
+      if ((tokensRead & (kStepsPerClockRead - 1)) + skipped >= kStepsPerClockRead &&
+          SearchTimeExceeded(engine)) {
+        engine.search.searchCutShort = true;
+        return PhraseFound::kNo;
+      }
+      tokensRead += skipped;
+    }
     for (;;) {
       if (SearchTimeExceededAt(engine, tokensRead++)) {
         engine.search.searchCutShort = true;
         return PhraseFound::kNo;
       }
-      uint32_t variant = 0;
       uint64_t tokenAt = at;
-      int used = ReadTextToken(engine, &id, &variant);
-      at += static_cast<uint64_t>(used > 0 ? used : 0);
+      id = text.IdAt(at);
+      if (id != kEndOfPageToken || (at <= text.size && text.size - at >= text.width)) {
+        at += text.width;
+      }
       if (id == kEndOfPageToken || id == kBlockBreakToken || id >= numKeywords) break;
       // Punctuation between the words does not break a phrase.
       if (id <= reservedLimit) continue;

@@ -2,7 +2,9 @@
 
 #include "index/page_info.h"
 #include "index/word_map.h"
+#include "output/error_report.h"
 #include "search/compound_check.h"
+#include "search/page_hits.h"
 #include "search/phrase_check.h"
 #include "search/search_time.h"
 
@@ -83,7 +85,7 @@ EntryStatus ScoreEntry(SearchEngine& engine, int32_t term, const WordMapEntry& e
   // accumulator).
   uint32_t page = entry.pageIndex;
   if (!CheckWordMapPage(engine, page)) return EntryStatus::kFailed;
-  if (page >= st.numHits) return EntryStatus::kContinue;  // no accumulator: not scored
+  if (page >= st.hits.numPages) return EntryStatus::kContinue;  // no accumulator: not scored
   uint32_t w = BoostedWeight(entry.weight, PageBoost(engine, static_cast<int32_t>(page)));
   if (w == 0) return EntryStatus::kContinue;
   uint64_t pos = entry.position;
@@ -108,7 +110,12 @@ EntryStatus ScoreEntry(SearchEngine& engine, int32_t term, const WordMapEntry& e
     }
   }
 
-  PageHit& h = st.hits[page];
+  PageHit* hit = TouchPageHit(&st.hits, page);
+  if (hit == nullptr) {
+    ReportIndexError(engine, "Out of memory\n");
+    return EntryStatus::kFailed;
+  }
+  PageHit& h = *hit;
   AddToPage(engine, h, w, pos, entry.flags, excluded);
   UpdateKeyRange(engine, page, h);
 

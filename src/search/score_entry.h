@@ -16,7 +16,7 @@ enum class EntryStatus {
   kFailed,    // the request ends: the error has been reported
 };
 
-// Adds `entry` of term `term` to engine.search.hits. The entry's weight,
+// Adds `entry` of term `term` to its page's accumulator in engine.search.hits. The entry's weight,
 // boosted by the page's boost, is the page's gain; an entry of an excluded
 // term wipes the page's score instead. For a phrase term (isPhrase; its word
 // lists are in engine.search.phrase and its word ids in
@@ -27,7 +27,8 @@ enum class EntryStatus {
 //
 // Fails with "Error in wordmap: page number is invalid." when the entry's
 // page is not below NumPages, and when the page text file cannot be
-// positioned. The accumulators must have been allocated (numHits pages).
+// positioned, and with "Out of memory" when no accumulator can be had. The
+// accumulator table must have been prepared (InitPageHits).
 EntryStatus ScoreEntry(SearchEngine& engine, int32_t term, const WordMapEntry& entry,
                        bool excluded, bool isPhrase);
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "search/page_hits.h"
 #include "search/phrase_check.h"
 
 namespace kerv {
@@ -9,7 +10,7 @@ namespace kerv {
 void ReleaseSearch(SearchEngine& engine) {
   ReleasePhraseLists(engine);
   SearchState& st = engine.search;
-  std::free(st.hits);
+  FreePageHits(&st.hits);
   std::free(st.termHits);
   std::free(st.results);
   std::free(st.categoryCounts);

@@ -15,13 +15,30 @@
 
 namespace kerv {
 
-// One accumulator per page, allocated zeroed before the first term.
+// The accumulator of a page a term touched, zeroed when it is created.
 struct PageHit {
   uint32_t score;
-  uint8_t flags;
   uint32_t termsMatched;
-  uint64_t contextPos[3];
   uint32_t termProgress;
+  uint8_t flags;
+  uint64_t contextPos[3];
+};
+
+// Pages per block of the accumulator table (search/page_hits.h): a block's
+// slot table is 4 KiB.
+inline constexpr uint32_t kHitBlockPages = 1024;
+
+// The accumulators of the touched pages (search/page_hits.h): `store` holds
+// `count` of them in the order they were created; blocks[page /
+// kHitBlockPages][page % kHitBlockPages] is a page's slot in the store plus
+// one, 0 while the page is untouched.
+struct PageHits {
+  uint32_t numPages = 0;  // pages that can be scored
+  uint32_t numBlocks = 0;
+  uint32_t** blocks = nullptr;
+  PageHit* store = nullptr;
+  uint32_t count = 0;
+  uint32_t capacity = 0;
 };
 
 // One stored result, built for the pages kept by the cut-off.
@@ -51,8 +68,7 @@ struct PhraseLists {
 };
 
 struct SearchState {
-  PageHit* hits = nullptr;  // NumPages accumulators
-  uint32_t numHits = 0;
+  PageHits hits;  // accumulators of the pages the terms touched
 
   // Term lookup.
   uint32_t matchesPerTerm = 0;  // dictionary words a term may match

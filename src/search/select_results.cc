@@ -8,6 +8,7 @@
 #include "output/error_report.h"
 #include "search/final_score.h"
 #include "search/meta_criteria.h"
+#include "search/page_hits.h"
 #include "search/sort_results.h"
 
 namespace kerv {
@@ -76,8 +77,8 @@ void FilterPages(SearchEngine& engine, const Selection& sel, uint32_t* buckets) 
   const Settings& s = engine.settings;
   SearchState& st = engine.search;
   const bool matchAll = engine.request.andMode != 0;
-  for (uint32_t page = 0; page < st.numHits; ++page) {
-    PageHit& h = st.hits[page];
+  // Untouched pages have no score and cannot pass.
+  ForEachPageHit(st.hits, [&](uint32_t page, PageHit& h) {
     bool fail = (h.score == 0 || h.termsMatched == 0) && !st.browseByMeta;
     if (s.UseMetaFields != 0 && !fail) {
       uint32_t passed = 0;
@@ -93,13 +94,13 @@ void FilterPages(SearchEngine& engine, const Selection& sel, uint32_t* buckets) 
     if (sel.listedCategories && !fail && !InSelectedCategory(engine, page)) fail = true;
     if (fail) {
       h.score = 0;
-      continue;
+      return;
     }
     if (static_cast<int64_t>(h.termProgress) >= sel.requiredTerms) ++st.allTermsMatches;
     if (!sel.dateOrder) h.score += (h.termsMatched - 1) * st.maxScore;  // 32-bit, wrapping
     ++buckets[KeyBucket(PageKey(engine, sel, page, h), st.keyMin, sel.width)];
     ++st.totalMatches;
-  }
+  });
 }
 
 // The lowest bucket kept: walking down from the top until about
@@ -119,20 +120,19 @@ void BuildRecords(SearchEngine& engine, const Selection& sel, uint32_t cutoff) {
   const Settings& s = engine.settings;
   SearchState& st = engine.search;
   const bool countAll = s.UseCats == 1 && engine.choices.displayCatSummary == 1 && sel.allCategories;
-  for (uint32_t page = 0; page < st.numHits; ++page) {
-    const PageHit& h = st.hits[page];
-    if (h.score == 0) continue;
+  ForEachPageHit(st.hits, [&](uint32_t page, const PageHit& h) {
+    if (h.score == 0) return;
     bool cut = KeyBucket(PageKey(engine, sel, page, h), st.keyMin, sel.width) < cutoff;
     if (cut) st.resultsCapped = true;
     // Pages beyond the cut-off still count in the category summary.
     if (countAll) CountAllCategories(engine, page);
-    if (cut || st.resultCount >= st.resultSlots) continue;
+    if (cut || st.resultCount >= st.resultSlots) return;
     SearchResult& r = st.results[st.resultCount++];
     r.pageIndex = page;
     r.score = FinalScore(h, st.proximity);
     r.termsMatched = h.termsMatched;
     for (int k = 0; k < 3; ++k) r.contextPos[k] = h.contextPos[k];
-  }
+  });
 }
 
 }  // namespace
@@ -181,8 +181,14 @@ RunStatus SelectResults(SearchEngine& engine) {
     }
   }
 
-  if (st.hits == nullptr || (st.pagesWithScore == 0 && !st.browseByMeta)) {
+  if (st.hits.blocks == nullptr || (st.pagesWithScore == 0 && !st.browseByMeta)) {
     return RunStatus::kContinue;
+  }
+  // A search on the meta fields alone considers every page.
+  if (st.browseByMeta && !TouchAllPageHits(&st.hits)) {
+    ReportIndexError(engine, "Error: Out of memory<br />");
+    FreePageHits(&st.hits);
+    return RunStatus::kEndAfterTemplate;
   }
 
   sel.width = BucketWidth(st.keyMin, st.keyMax);
@@ -190,9 +196,7 @@ RunStatus SelectResults(SearchEngine& engine) {
       static_cast<uint32_t*>(std::calloc(kNumBuckets, sizeof(uint32_t))), &std::free);
   if (buckets == nullptr) {
     ReportIndexError(engine, "Error: Out of memory<br />");
-    std::free(st.hits);
-    st.hits = nullptr;
-    st.numHits = 0;
+    FreePageHits(&st.hits);
     return RunStatus::kEndAfterTemplate;
   }
 

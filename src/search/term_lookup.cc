@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "index/dictionary.h"
+#include "index/dictionary_lookup.h"
 #include "index/index_files.h"
 #include "index/word_map.h"
 #include "output/error_report.h"
 #include "search/contains_text.h"
 #include "search/matched_words.h"
+#include "search/page_hits.h"
 #include "search/phrase_check.h"
 #include "search/score_entry.h"
 #include "search/search_time.h"
@@ -38,7 +40,7 @@ struct TermLookup {
 int32_t ScanEnd(const SearchEngine& engine) {
   int32_t end = engine.settings.NumKeywords;
   if (end > engine.index.numEntries) end = engine.index.numEntries;
-  if (engine.index.dictionary == nullptr || end < 0) end = 0;
+  if (!DictionaryReady(engine) || end < 0) end = 0;
   return end;
 }
 
@@ -144,7 +146,7 @@ RunStatus SetUpPhrase(SearchEngine& engine, const TermLookup& t, std::vector<std
   ph.wordCount = static_cast<int32_t>(words.size());
   ph.lists.assign(words.size(), PageList{});
   for (std::size_t k = 0; k < words.size(); ++k) {
-    const DictionaryEntry& e = engine.index.dictionary[qt.phraseWordIds[i][k]];
+    const DictionaryEntry e = DictEntry(engine, qt.phraseWordIds[i][k]);
     if (e.wordMapOffset == kNoWordMapOffset) continue;  // a common word: no list
     if (ReadPageList(engine, e.wordMapOffset, &ph.lists[k]) != 0) return RunStatus::kEndNow;
   }
@@ -162,7 +164,7 @@ bool Matches(const SearchEngine& engine, const TermLookup& t, const char* word,
 }
 
 void AddWordForms(SearchEngine& engine, int32_t d) {
-  const DictionaryEntry& e = engine.index.dictionary[d];
+  const DictionaryEntry e = DictEntry(engine, d);
   AddMatchedWord(engine, Upper(e.word));
   // The file may announce any number of variants; only the stored ones have
   // texts of their own (the others read as the base word, already added).
@@ -172,9 +174,28 @@ void AddWordForms(SearchEngine& engine, int32_t d) {
   }
 }
 
+// The candidates of an exact or wildcard term from the lookup file: the
+// first word equal to the term, or the words that start with the part of a
+// pattern before its first '*' or '?'. False when the lookup cannot narrow
+// the words down (a pattern that starts with a wildcard).
+bool CandidateWords(const SearchEngine& engine, const TermLookup& t, int32_t first, int32_t end,
+                    std::vector<int32_t>* ids) {
+  if (!t.wildcard) {
+    int32_t d = LookupExactWord(engine.index, t.text, first, end);
+    if (d >= 0) ids->push_back(d);
+    return true;
+  }
+  std::size_t prefix = std::strcspn(t.text, "*?");
+  if (prefix == 0) return false;
+  // Any match starts with the pattern's literal prefix, folded or not.
+  LookupPrefixWords(engine.index, t.text, prefix, first, end, ids);
+  return true;
+}
+
 // Feeds every entry of `list` to the scorer.
 RunStatus ScoreList(SearchEngine& engine, const TermLookup& t, const PageList& list) {
   engine.search.termHits[t.number] += list.count;
+  if (!ReservePageHits(&engine.search.hits, list.count)) return OutOfMemory(engine);
   for (uint32_t k = 0; k < list.count; ++k) {
     if (SearchTimeExceededAt(engine, k)) {
       engine.search.searchCutShort = true;
@@ -212,13 +233,23 @@ RunStatus ScanDictionary(SearchEngine& engine, const TermLookup& t) {
   if (substring && !t.wildcard && !t.phrase) LowerNeedle(engine, t.text, &needle);
   uint32_t matches = 0;
 
-  for (int64_t d = first; d < end; ++d) {
+  // The words that can match, in word number order: every word, or only
+  // those the lookup file finds. A word outside the candidates would fail
+  // Matches, and failing words change nothing.
+  std::vector<int32_t> candidates;
+  const bool fromLookup = engine.index.lookup.active && !t.phrase && !substring && first < end &&
+                          CandidateWords(engine, t, static_cast<int32_t>(first),
+                                         static_cast<int32_t>(end), &candidates);
+  const int64_t count = fromLookup ? static_cast<int64_t>(candidates.size()) : end - first;
+
+  for (int64_t c = 0; c < count; ++c) {
+    const int64_t d = fromLookup ? candidates[static_cast<std::size_t>(c)] : first + c;
     if (st.searchCutShort && !t.excluded) break;
-    if (SearchTimeExceededAt(engine, static_cast<uint64_t>(d - first))) {
+    if (SearchTimeExceededAt(engine, static_cast<uint64_t>(c))) {
       st.searchCutShort = true;
       break;
     }
-    const DictionaryEntry& e = engine.index.dictionary[d];
+    const DictionaryEntry e = DictEntry(engine, d);
     if (e.word == nullptr) continue;
     if (!t.phrase && !Matches(engine, t, e.word, termLength, &needle)) continue;
     if (e.wordMapOffset == kNoWordMapOffset) {
@@ -300,6 +331,7 @@ RunStatus LookUpTerm(SearchEngine& engine, int32_t i) {
 
 int32_t FindDictionaryWord(const SearchEngine& engine, const char* text) {
   int32_t end = ScanEnd(engine);
+  if (engine.index.lookup.active) return LookupExactWord(engine.index, text, 0, end);
   for (int32_t d = 0; d < end; ++d) {
     if (SearchTimeExceededAt(engine, static_cast<uint64_t>(d))) break;
     const char* word = engine.index.dictionary[d].word;
@@ -314,10 +346,7 @@ RunStatus LookUpTerms(SearchEngine& engine) {
   SearchState& st = engine.search;
 
   uint32_t numPages = s.NumPages > 0 ? static_cast<uint32_t>(s.NumPages) : 0;
-  std::free(st.hits);
-  st.hits = static_cast<PageHit*>(std::calloc(numPages > 0 ? numPages : 1, sizeof(PageHit)));
-  st.numHits = st.hits != nullptr ? numPages : 0;
-  if (st.hits == nullptr) return OutOfMemory(engine);
+  if (!InitPageHits(&st.hits, numPages)) return OutOfMemory(engine);
 
   int32_t termCount = qt.terms != nullptr && qt.termCount > 0 ? qt.termCount : 0;
   std::free(st.termHits);

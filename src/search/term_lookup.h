@@ -21,8 +21,8 @@ namespace kerv {
 // word map; the run then writes the skipped-words block
 // (WriteSkippedSummary).
 //
-// Allocates the NumPages page accumulators first (also for a search on the
-// meta fields alone, which has no terms). Returns kContinue, or kEndNow when a
+// Prepares the page accumulator table first (also for a search on the meta
+// fields alone, which has no terms). Returns kContinue, or kEndNow when a
 // file error or lack of memory ended the request (reported).
 RunStatus LookUpTerms(SearchEngine& engine);
 

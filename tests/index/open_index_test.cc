@@ -30,16 +30,15 @@ TEST(OpenIndexFiles, OpensEverythingOfAGoodIndex) {
   EXPECT_EQ(s.Printed(), "");
   IndexState& ix = s.E().index;
   EXPECT_NE(ix.pageData, nullptr);
-  EXPECT_NE(ix.pageText, nullptr);
-  EXPECT_NE(ix.wordMap, nullptr);
+  EXPECT_TRUE(ix.pageText.mapped);
+  EXPECT_TRUE(ix.wordMap.mapped);
   EXPECT_EQ(ix.numPageRecords, 1);
   EXPECT_EQ(ix.numWords, s.E().settings.NumKeywords);
   EXPECT_TRUE(ix.tokenBufferReady);
-  EXPECT_EQ(ix.tokenRead, 0u);
-  EXPECT_EQ(ix.tokenFill, 0u);
+  EXPECT_EQ(ix.tokenRead, ix.tokenFill);  // nothing buffered
 
   CloseWordMap(s.E());
-  EXPECT_EQ(ix.wordMap, nullptr);
+  EXPECT_FALSE(ix.wordMap.mapped);
   CloseIndexFiles(s.E());
   CloseIndexFiles(s.E());  // twice is harmless
   EXPECT_EQ(ix.pageData, nullptr);
@@ -60,7 +59,7 @@ TEST(OpenIndexFiles, PageTextIsOpenedOnlyWhenNeeded) {
     site.pageText = PageTextMode::kPlaceholder;  // would fail the test if read
     LoadedSite s(site);
     EXPECT_EQ(OpenIndexFiles(s.E()), !c.opened) << s.Printed();
-    EXPECT_EQ(s.E().index.pageText, nullptr);
+    EXPECT_FALSE(s.E().index.pageText.mapped);
   }
 }
 

@@ -49,7 +49,7 @@ TEST(LoadPageInfo, LongerFileIsAcceptedShorterIsNot) {
   ASSERT_TRUE(TruncateFileTo(path, bytes.size() - 1));
   EXPECT_EQ(LoadPageInfo(s.E()), 1);
   EXPECT_EQ(s.Printed(), kPageInfoSizeMismatchText);
-  EXPECT_EQ(s.E().index.pageRecords, nullptr);
+  EXPECT_EQ(PageRecord(s.E(), 0), nullptr);
 }
 
 // Records whose size field lies: none may point outside the buffer.
@@ -125,7 +125,7 @@ TEST(LoadPageInfo, CategoryBitsAndMetaValuesFollowTheFixedFields) {
     ASSERT_EQ(LoadPageInfo(s.E()), 0) << useCats;
 
     std::size_t metaAt = kPageFixedSize + (useCats == 1 ? 2 : 0);
-    EXPECT_EQ(PageMetaValues(s.E(), 0).p, s.E().index.pageRecords[0] + metaAt);
+    EXPECT_EQ(PageMetaValues(s.E(), 0).p, PageRecord(s.E(), 0) + metaAt);
     StoredMetaValue v;
     ASSERT_TRUE(PageMetaValue(s.E(), 0, 0, &v));
     EXPECT_EQ(v.number, 1999u);
@@ -142,7 +142,7 @@ TEST(LoadPageInfo, CategoryBitsAndMetaValuesFollowTheFixedFields) {
     if (useCats == 1) {
       const uint8_t* bits = PageCategoryBits(s.E(), 0);
       ASSERT_NE(bits, nullptr);
-      EXPECT_EQ(bits, s.E().index.pageRecords[0] + kPageFixedSize);
+      EXPECT_EQ(bits, PageRecord(s.E(), 0) + kPageFixedSize);
       EXPECT_EQ(bits[0], 0x01);  // category 0: bit 0 of byte 0
       EXPECT_EQ(bits[1], 0x81);  // categories 8 and 15: bits 0 and 7 of byte 1
       struct {

@@ -20,13 +20,11 @@ struct TextFile {
   TextFile(const std::string& bytes, int dictIdLen) {
     EXPECT_TRUE(WriteStringToFile(dir.File(kPageTextFile), bytes));
     engine->settingsStore.DictIDLen = dictIdLen;
-    engine->index.pageText = std::fopen(dir.File(kPageTextFile).c_str(), "rb");
-    EXPECT_NE(engine->index.pageText, nullptr);
+    EXPECT_TRUE(MapFile(dir.File(kPageTextFile).c_str(), MapAccess::kRandom,
+                        &engine->index.pageText));
   }
-  void Seek(uint64_t offset) {
-    ASSERT_EQ(SeekIndexFile(*engine, engine->index.pageText, offset), 0);
-    ResetTextTokens(*engine);
-  }
+  ~TextFile() { UnmapFile(&engine->index.pageText); }
+  void Seek(uint64_t offset) { ASSERT_EQ(SeekTextTokens(*engine, offset), 0); }
   // (bytes, id, variant) of every token up to the end.
   std::vector<std::vector<uint32_t>> ReadAll() {
     std::vector<std::vector<uint32_t>> out;
@@ -86,13 +84,13 @@ TEST(ReadTextToken, EverySeekStartsAfresh) {
   EXPECT_EQ(id, 22u);
   EXPECT_FALSE(PageTextAtEnd(*t.engine));
 
-  // 400 bytes read through refills of at most 128 bytes: the file position
-  // never runs more than 128 bytes ahead of the tokens read.
+  // 400 bytes read through refills of at most 128 bytes: the buffered
+  // bytes never run more than 128 bytes ahead of the tokens read.
   t.Seek(0);
   for (uint32_t i = 0; i < 100; ++i) {
     ASSERT_EQ(ReadTextToken(*t.engine, &id, &variant), 4) << i;
     ASSERT_EQ(id, i + 2);
-    long ahead = ftell(t.engine->index.pageText) - static_cast<long>(4 * (i + 1));
+    long ahead = static_cast<long>(t.engine->index.tokenFill) - static_cast<long>(4 * (i + 1));
     ASSERT_LE(ahead, 128 - 4) << i;
   }
   EXPECT_EQ(ReadTextToken(*t.engine, &id, &variant), 0);
@@ -126,8 +124,7 @@ TEST(ReadTextToken, FixturePositionsPointAtTheirTokens) {
     LoadedSite s(site);
     ASSERT_TRUE(OpenIndexFiles(s.E())) << s.Printed();
     SearchEngine& e = s.E();
-    ASSERT_EQ(SeekIndexFile(e, e.index.pageText, site.TokenOffset(1, 0)), 0);
-    ResetTextTokens(e);
+    ASSERT_EQ(SeekTextTokens(e, site.TokenOffset(1, 0)), 0);
     uint32_t id, variant;
     std::vector<uint32_t> ids;
     while (ReadTextToken(e, &id, &variant) != 0) ids.push_back(id);
@@ -136,8 +133,7 @@ TEST(ReadTextToken, FixturePositionsPointAtTheirTokens) {
     EXPECT_EQ(ids, (std::vector<uint32_t>{green, kBlockBreakToken, grass, kEndOfPageToken}))
         << width;
 
-    ASSERT_EQ(SeekIndexFile(e, e.index.pageText, site.TokenOffset(0, 0)), 0);
-    ResetTextTokens(e);
+    ASSERT_EQ(SeekTextTokens(e, site.TokenOffset(0, 0)), 0);
     ASSERT_EQ(ReadTextToken(e, &id, &variant), width);
     EXPECT_EQ(id, static_cast<uint32_t>(site.WordId("red")));
     EXPECT_STREQ(WordText(e, id, variant), "Red");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "index/dictionary.h"
+#include "index/index_files.h"
 #include "index/word_map.h"
 #include "index_test_util.h"
 
@@ -21,7 +22,7 @@ struct WordMapSite {
     EXPECT_TRUE(OpenIndexFiles(s->E())) << s->Printed();
   }
   int64_t Offset(const char* word) {
-    return s->E().index.dictionary[site.WordId(word)].wordMapOffset;
+    return DictEntry(s->E(), site.WordId(word)).wordMapOffset;
   }
 };
 
@@ -41,7 +42,7 @@ TEST(ReadPageList, ReadsTheEntriesTheFixtureComputed) {
   EXPECT_EQ(e1.position, t.site.TokenOffset(1, 1));
   FreePageList(&list);
   EXPECT_EQ(list.entries, nullptr);
-  EXPECT_EQ(t.s->E().index.dictionary[t.site.WordId("the")].wordMapOffset, -1);
+  EXPECT_EQ(DictEntry(t.s->E(), t.site.WordId("the")).wordMapOffset, -1);
   EXPECT_EQ(t.s->Printed(), "");
 }
 
@@ -87,6 +88,8 @@ TEST(ReadPageList, ListsThatRunPastTheFile) {
       ASSERT_TRUE(WriteStringToFile(path, red.substr(0, red.size() - c.truncateBy)));
       offset = 0;
     }
+    // The word map is mapped when the index is opened: open it again.
+    ASSERT_TRUE(OpenIndexFiles(t.s->E())) << c.name;
     PageList list;
     EXPECT_NE(ReadPageList(t.s->E(), offset + c.offsetFromRed, &list), 0) << c.name;
     EXPECT_EQ(list.entries, nullptr) << c.name;

@@ -244,7 +244,7 @@ TEST(FixtureSite, DataDirectoryLoadsEndToEnd) {
   ASSERT_TRUE(OpenIndexFiles(s.E())) << s.Printed();
   SearchEngine& e = s.E();
   int32_t apple = site.WordId("apple");
-  EXPECT_STREQ(e.index.dictionary[apple].word, "apple");
+  EXPECT_STREQ(DictEntry(e, apple).word, "apple");
   EXPECT_STREQ(FirstWordForm(e, apple), "Apple");
   EXPECT_EQ(ReadFileToString(s.dir.File(kSpellingFile)),
             "APLS " + std::to_string(site.WordId("apples")) + " " + std::to_string(apple) + "\n");

@@ -168,6 +168,8 @@ struct SiteVersion {
 };
 
 TEST_F(DataFolder, SearchesDuringReIndexesAllSucceedAndSeeOneIndex) {
+  // The index changes between any two runs of a request here.
+  test::SingleRuns single;
   const SiteVersion versions[2] = {{"alpha", tmp_.File("ta.html")},
                                    {"omega", tmp_.File("tb.html")}};
   for (const SiteVersion& v : versions) {

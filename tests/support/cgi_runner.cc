@@ -6,12 +6,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <regex>
 #include <sstream>
+
+#include "config/settings.h"
+#include "config/settings_reader.h"
+#include "engine.h"
+#include "index/lookup_format.h"
 
 namespace kerv::test {
 namespace {
@@ -69,9 +77,7 @@ const std::pair<const char*, const char*> kLanguageTexts[] = {
 const char* const kPassedThrough[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS",
                                       "LSAN_OPTIONS"};
 
-}  // namespace
-
-CgiResult RunCgi(const CgiCall& call) {
+CgiResult RunCgiOnce(const CgiCall& call) {
   CgiResult result;
   // The body goes through an unlinked temporary file, so a large body and a
   // large response cannot block each other.
@@ -140,6 +146,81 @@ CgiResult RunCgi(const CgiCall& call) {
   }
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+// The search log named by the data directory's settings, as it stood
+// before a run, so that the run made only to compare leaves no line.
+struct LogSnapshot {
+  std::string path;
+  bool existed = false;
+  std::string bytes;
+
+  explicit LogSnapshot(const std::string& dir) {
+    auto settings = std::make_unique<Settings>();
+    std::string file = dir + "/" + kSettingsFile;
+    if (ReadSettingsFile(*settings, file.c_str()) == kSettingsLoaded && settings->Logging == 1) {
+      path = settings->LogFileName;
+    }
+    FreeSettings(*settings);
+    if (path.empty()) return;
+    std::error_code ec;
+    existed = std::filesystem::exists(path, ec);
+    if (existed) bytes = ReadFile(path);
+  }
+  void Restore() const {
+    if (path.empty()) return;
+    if (existed) {
+      WriteFile(path, bytes);
+    } else {
+      std::remove(path.c_str());
+    }
+  }
+};
+
+// The output with the measured search time replaced by a fixed mark.
+std::string WithoutSearchTime(const std::string& out) {
+  static const std::regex kXmlTime("<kerv-searchtime>[0-9]+\\.[0-9]{3}</kerv-searchtime>");
+  static const std::regex kHtmlTime("(<div class=\"searchtime\"><br /><br />[^<]*) [0-9]+\\.[0-9]{3} ");
+  std::string masked = std::regex_replace(out, kXmlTime, "<kerv-searchtime>T</kerv-searchtime>");
+  return std::regex_replace(masked, kHtmlTime, "$1 T ");
+}
+
+std::atomic<int> singleRuns{0};
+
+}  // namespace
+
+SingleRuns::SingleRuns() { ++singleRuns; }
+SingleRuns::~SingleRuns() { --singleRuns; }
+
+CgiResult RunCgi(const CgiCall& call) {
+  // Every request of the end-to-end tests is also answered without the
+  // dictionary lookup file, when the data directory has one: the two
+  // answers must be the same bytes.
+  std::string dir = std::filesystem::path(call.programPath).parent_path().string();
+  std::string lookup = dir + "/" + kLookupFile;
+  std::error_code ec;
+  if (singleRuns.load() > 0 || dir.empty() || !std::filesystem::is_regular_file(lookup, ec)) {
+    return RunCgiOnce(call);
+  }
+  std::string hidden = lookup + ".hidden";
+  if (std::rename(lookup.c_str(), hidden.c_str()) != 0) {
+    ADD_FAILURE() << "cannot move " << lookup << " aside";
+    return RunCgiOnce(call);
+  }
+  LogSnapshot log(dir);
+  CgiResult without = RunCgiOnce(call);
+  log.Restore();
+  if (std::rename(hidden.c_str(), lookup.c_str()) != 0) ADD_FAILURE() << "cannot restore " << lookup;
+  CgiResult with = RunCgiOnce(call);
+  std::string request;
+  for (const auto& [name, value] : call.env) {
+    if (name == "QUERY_STRING") request = value;
+  }
+  EXPECT_EQ(WithoutSearchTime(with.out), WithoutSearchTime(without.out))
+      << "answers with and without " << kLookupFile << " differ: " << call.programPath << " "
+      << request << " " << call.body;
+  EXPECT_EQ(with.exitStatus, without.exitStatus) << call.programPath << " " << request;
+  return with;
 }
 
 namespace {

@@ -29,8 +29,22 @@ struct CgiResult {
 };
 
 // Runs the built search.cgi (KERV_SEARCH_CGI) with the call's argv[0],
-// environment and standard input.
+// environment and standard input. When the program's directory holds a
+// dictionary lookup file, the request is first answered with that file
+// moved aside (and any search log line it wrote taken back), and the test
+// fails unless both answers are the same bytes, search time aside.
 CgiResult RunCgi(const CgiCall& call);
+
+// While one exists, RunCgi runs each request once only: for a test whose
+// data directory is replaced while it runs, where two runs of one request
+// cannot be expected to see the same index.
+class SingleRuns {
+ public:
+  SingleRuns();
+  ~SingleRuns();
+  SingleRuns(const SingleRuns&) = delete;
+  SingleRuns& operator=(const SingleRuns&) = delete;
+};
 
 // A GET request for the program "<dir>/search.cgi" with QUERY_STRING
 // `query`; `extra` adds or overrides variables.

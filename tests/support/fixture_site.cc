@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "index/lookup_writer.h"
 #include "index/page_text_format.h"
 #include "text/stemmer.h"
 
@@ -247,7 +248,8 @@ bool FixtureSite::WriteBuilt(const std::string& dir, std::string* error) const {
          WriteFileBytes(dir, kSettingsFile, settingsBytes, error) &&
          WriteFileBytes(dir, kSpellingFile, spellingBytes, error) &&
          WriteFileBytes(dir, kRecommendedFile, recommendedBytes, error) &&
-         (templateHtml.empty() || WriteFileBytes(dir, kTemplateFile, templateHtml, error));
+         (templateHtml.empty() || WriteFileBytes(dir, kTemplateFile, templateHtml, error)) &&
+         (!writeLookup || WriteLookupFile(dir, error));
 }
 
 bool FixtureSite::WriteTo(const std::string& dir, std::string* error) {

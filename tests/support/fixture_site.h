@@ -83,6 +83,8 @@ struct FixtureSite {
   std::vector<RecommendedInput> recommended{};
   PageTextMode pageText = PageTextMode::kTokens;
   bool positionFlags = false;
+  // Also write the dictionary lookup file, as the indexer does.
+  bool writeLookup = true;
   std::string templateHtml = "<html><body>\n<!--KERVSEARCH-->\n</body></html>\n";
 
   // Filled by Build().

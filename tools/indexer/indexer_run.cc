@@ -16,6 +16,7 @@
 #include "default_template.h"
 #include "deploy_check.h"
 #include "index/index_writer.h"
+#include "index/lookup_writer.h"
 #include "index/page_text_format.h"
 #include "index/settings_writer.h"
 #include "index/word_lists_writer.h"
@@ -550,6 +551,11 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   if (!MakeSettings(config, facts, &settings, &error) ||
       !WriteSettingsFile(settings, output.dir(), &error)) {
     report.Error("cannot write settings.kdat: " + error);
+    return 1;
+  }
+  // Written last of the index: it records the dictionary and settings.
+  if (!WriteLookupFile(output.dir(), &error)) {
+    report.Error("cannot write the dictionary lookup: " + error);
     return 1;
   }
 

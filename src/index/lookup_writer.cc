@@ -1,0 +1,177 @@
+#include "index/lookup_writer.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "config/settings_reader.h"
+#include "engine.h"
+#include "index/byte_cursor.h"
+#include "index/dictionary.h"
+#include "index/file_map.h"
+#include "index/lookup_format.h"
+
+namespace kerv {
+namespace {
+
+// An engine over `dir` whose printed output is kept in memory.
+struct QuietEngine {
+  std::unique_ptr<SearchEngine> engine = std::make_unique<SearchEngine>();
+  char* printed = nullptr;
+  std::size_t length = 0;
+
+  explicit QuietEngine(const std::string& dir) {
+    std::snprintf(engine->request.dataDir, sizeof engine->request.dataDir, "%s", dir.c_str());
+    engine->output.out = open_memstream(&printed, &length);
+  }
+  ~QuietEngine() {
+    FreeDictionary(*engine);
+    FreeSettings(engine->settingsStore);
+    if (engine->output.out != nullptr) std::fclose(engine->output.out);
+    std::free(printed);
+  }
+  QuietEngine(const QuietEngine&) = delete;
+  QuietEngine& operator=(const QuietEngine&) = delete;
+
+  bool SilentSoFar() {
+    if (engine->output.out == nullptr) return false;
+    std::fflush(engine->output.out);
+    return length == 0;
+  }
+};
+
+void Put(std::string* out, std::size_t at, uint64_t value, std::size_t width) {
+  StoreLittleEndian(reinterpret_cast<uint8_t*>(out->data()) + at, value, width);
+}
+
+int64_t TimeNs(const struct timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+int64_t FileTimeNs(const struct stat& st) { return TimeNs(st.st_mtim); }
+
+void PadTo8(std::string* out) { out->append((8 - out->size() % 8) % 8, '\0'); }
+
+}  // namespace
+
+bool BuildLookupBytes(const std::string& dir, std::string* bytes) {
+  bytes->clear();
+  QuietEngine q(dir);
+  SearchEngine& e = *q.engine;
+  std::string settingsPath = dir + "/" + kSettingsFile;
+  if (ReadSettingsFile(e.settingsStore, settingsPath.c_str()) != kSettingsLoaded) return false;
+  FileMap dictionary;
+  std::string dictionaryPath = dir + "/" + kDictionaryFile;
+  struct stat st;
+  if (stat(dictionaryPath.c_str(), &st) != 0) return false;
+  if (!MapFile(dictionaryPath.c_str(), MapAccess::kWhole, &dictionary)) return false;
+  uint64_t dictionarySize = dictionary.size;
+  uint64_t dictionaryHash = LookupHash(dictionary.data, dictionary.size);
+  UnmapFile(&dictionary);
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (LoadDictionary(e) != 0 || !q.SilentSoFar()) return false;
+  const IndexState& ix = e.index;
+  const uint32_t words = static_cast<uint32_t>(ix.numWords);
+
+  // Texts and their offsets; the variant store is copied as it is.
+  std::string texts;
+  std::vector<uint32_t> textAt(words);
+  for (uint32_t d = 0; d < words; ++d) {
+    if (texts.size() > UINT32_MAX) return false;
+    textAt[d] = static_cast<uint32_t>(texts.size());
+    texts.append(ix.dictionary[d].word);
+    texts.push_back('\0');
+  }
+  if (texts.empty()) texts.push_back('\0');
+  if (ix.variantStoreUsed > UINT32_MAX) return false;
+
+  std::vector<uint32_t> sorted(words);
+  for (uint32_t d = 0; d < words; ++d) sorted[d] = d;
+  std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
+    return LookupCompare(ix.dictionary[a].word, ix.dictionary[b].word) < 0;
+  });
+
+  std::string out(kLookupHeaderSize, '\0');
+  std::memcpy(out.data(), kLookupMagic, sizeof kLookupMagic);
+  Put(&out, kLookupDictSizeAt, dictionarySize, 8);
+  Put(&out, kLookupDictHashAt, dictionaryHash, 8);
+  Put(&out, kLookupNumKeywordsAt, static_cast<uint32_t>(e.settings.NumKeywords), 4);
+  Put(&out, kLookupNumVariantsAt, static_cast<uint32_t>(e.settings.NumVariants), 4);
+  Put(&out, kLookupBaseBufferAt, static_cast<uint32_t>(e.settings.OutputBasewordBufferSize), 4);
+  Put(&out, kLookupVariantBufferAt, static_cast<uint32_t>(e.settings.OutputVariantBufferSize),
+      4);
+  Put(&out, kLookupNumWordsAt, words, 4);
+  Put(&out, kLookupNumEntriesAt, static_cast<uint32_t>(ix.numEntries), 4);
+  Put(&out, kLookupReservedLimitAt, static_cast<uint32_t>(e.settings.DictReservedLimit), 4);
+  Put(&out, kLookupDictTimeAt, static_cast<uint64_t>(FileTimeNs(st)), 8);
+  Put(&out, kLookupRecordedAt, static_cast<uint64_t>(TimeNs(now)), 8);
+
+  Put(&out, kLookupWordsAt, out.size(), 8);
+  for (uint32_t d = 0; d < words; ++d) {
+    const DictionaryEntry& entry = ix.dictionary[d];
+    AppendLittleEndian(&out, textAt[d], 4);
+    AppendLittleEndian(&out, static_cast<uint64_t>(entry.wordMapOffset), 8);
+    AppendLittleEndian(&out, entry.variantCount, 4);
+    uint32_t stored = entry.variants != nullptr ? entry.storedVariants : 0;
+    AppendLittleEndian(&out, stored, 4);
+    AppendLittleEndian(&out, stored > 0 ? static_cast<uint64_t>(entry.variants - ix.variantStore) : 0,
+                       4);
+  }
+  PadTo8(&out);
+  Put(&out, kLookupSortedAt, out.size(), 8);
+  for (uint32_t d : sorted) AppendLittleEndian(&out, d, 4);
+  PadTo8(&out);
+  Put(&out, kLookupTextsAt, out.size(), 8);
+  Put(&out, kLookupTextsSizeAt, texts.size(), 8);
+  out.append(texts);
+  PadTo8(&out);
+  Put(&out, kLookupVariantsAt, out.size(), 8);
+  Put(&out, kLookupVariantsSizeAt, ix.variantStoreUsed, 8);
+  out.append(reinterpret_cast<const char*>(ix.variantStore), ix.variantStoreUsed);
+
+  Put(&out, kLookupFileSizeAt, out.size(), 8);
+  Put(&out, kLookupBodyHashAt,
+      LookupHash(reinterpret_cast<const uint8_t*>(out.data()) + kLookupHashedFrom,
+                 out.size() - kLookupHashedFrom),
+      8);
+  *bytes = std::move(out);
+  return true;
+}
+
+bool WriteLookupFile(const std::string& dir, std::string* error) {
+  std::string base = dir.empty() ? std::string(".") : dir;
+  std::string path = base + "/" + kLookupFile;
+  // An earlier lookup file must not outlive the dictionary it was made for.
+  if (std::remove(path.c_str()) != 0 && errno != ENOENT) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string bytes;
+  if (!BuildLookupBytes(base, &bytes)) return true;
+  // Written whole under another name first, so a search never maps half of
+  // it.
+  std::string partial = path + ".part";
+  std::FILE* f = std::fopen(partial.c_str(), "wb");
+  if (f == nullptr) {
+    *error = partial + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok || std::rename(partial.c_str(), path.c_str()) != 0) {
+    *error = path + ": write failed";
+    std::remove(partial.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kerv
