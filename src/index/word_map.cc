@@ -43,6 +43,17 @@ int ReadPageList(SearchEngine& engine, int64_t offset, PageList* list) {
   return 0;
 }
 
+int ReadPageListCount(SearchEngine& engine, int64_t offset, uint32_t* count) {
+  *count = 0;
+  // The list's count and extent are checked as ReadPageList checks them,
+  // without borrowing the entries.
+  PageList list;
+  if (ReadPageList(engine, offset, &list) != 0) return 1;
+  *count = list.count;
+  FreePageList(&list);
+  return 0;
+}
+
 void FreePageList(PageList* list) { *list = PageList{}; }
 
 bool CheckWordMapPage(SearchEngine& engine, uint32_t pageIndex) {

@@ -26,6 +26,7 @@
 #include "page_fields.h"
 #include "recommended_list.h"
 #include "settings_output.h"
+#include "opensearch_description.h"
 #include "site_template.h"
 #include "site_walk.h"
 #include "text_escape.h"
@@ -556,6 +557,15 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   // Written last of the index: it records the dictionary and settings.
   if (!WriteLookupFile(output.dir(), &error)) {
     report.Error("cannot write the dictionary lookup: " + error);
+    return 1;
+  }
+
+  // The browsers' way in: the OpenSearch description beside search.cgi.
+  OpenSearchInput openSearch;
+  openSearch.name = config.xmlTitle;
+  openSearch.searchUrl = SearchProgramAddress(config.linkBackUrl, config.siteUrl);
+  if (!WriteFileBytes(output.dir(), "opensearch.xml", OpenSearchDescription(openSearch), &error)) {
+    report.Error("cannot write opensearch.xml: " + error);
     return 1;
   }
 
