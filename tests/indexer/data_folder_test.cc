@@ -1,6 +1,7 @@
 // The data folder across re-indexes: what kerv-index replaces, what it
 // keeps, and searches that run while it swaps the index.
 
+#include <chrono>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -80,6 +81,21 @@ TEST_F(DataFolder, ReIndexingKeepsTheProgramTheLogAndTheOwnersFiles) {
   tmp_.Write("site/a.html", Page("Second", "<p>apples</p>"));
   ASSERT_EQ(Index(config_), 0);
   ASSERT_EQ(Index(config_), 0);
+  // Three generations stand: a replaced one stays while searches that began
+  // before it was replaced may still read it.
+  auto generationCount = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(data_ + "/.kerv-index")) {
+      n += e.path().filename().string().rfind("gen-", 0) == 0;
+    }
+    return n;
+  };
+  EXPECT_EQ(generationCount(), 3);
+  // Once the generation that replaced the first has stood long enough, the
+  // next run removes the first.
+  fs::last_write_time(data_ + "/.kerv-index/gen-2",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+  ASSERT_EQ(Index(config_), 0);
 
   EXPECT_EQ(ReadFile(data_ + "/search.cgi"), ReadFile(KERV_SEARCH_CGI));
   EXPECT_EQ(ReadFile(data_ + "/logs/searchwords.log"), "an old line\r\n");
@@ -92,12 +108,10 @@ TEST_F(DataFolder, ReIndexingKeepsTheProgramTheLogAndTheOwnersFiles) {
   test::CgiResult r = test::RunCgi(call);
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_NE(r.out.find(">Second</a>"), std::string::npos) << r.out;
-  // Two generations stay: the current one and the one before it.
-  int generations = 0;
-  for (const auto& e : fs::directory_iterator(data_ + "/.kerv-index")) {
-    generations += e.path().filename().string().rfind("gen-", 0) == 0;
-  }
-  EXPECT_EQ(generations, 2);
+  // gen-1 is gone; gen-2 (replaced by gen-3 moments ago), gen-3 and the
+  // current gen-4 stay.
+  EXPECT_FALSE(fs::exists(data_ + "/.kerv-index/gen-1"));
+  EXPECT_EQ(generationCount(), 3);
 }
 
 TEST_F(DataFolder, AnEditedTemplateIsKeptAnUnchangedOneIsReplaced) {

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -27,6 +30,10 @@ constexpr const char kGenerationPrefix[] = "gen-";
 constexpr const char kStagingPrefix[] = "new-";
 constexpr const char kTemplateHashFile[] = "template-hash";
 constexpr const char kLockFile[] = "lock";
+// How long a replaced generation stays for the searches still reading it:
+// well over the longest a search may run (its search time is capped at
+// seconds), so no search loses a file it has not opened yet.
+constexpr int kGenerationGraceSeconds = 120;
 
 std::string ReadSmallFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -177,6 +184,40 @@ void StagedOutput::SetWrittenTemplate(const std::string& bytes) {
   writtenTemplateHash_ = ContentHash(bytes);
 }
 
+namespace {
+
+// Removes the generations no search can still be reading: never the current
+// one or the one it replaced, and an older one only once the generation that
+// replaced it has stood for kGenerationGraceSeconds. A search resolves its
+// generation once and opens the files of that generation over its whole run,
+// so a generation must outlive the longest search that began before it was
+// replaced, however quickly re-indexes follow one another. A generation
+// folder's time is when its last file was written, just before it became
+// the current one.
+void RemoveOldGenerations(const std::string& stateDir, const std::string& current,
+                          const std::string& previous) {
+  std::error_code ec;
+  std::map<long, fs::directory_entry> generations;
+  for (fs::directory_iterator it(stateDir, ec), end; !ec && it != end; it.increment(ec)) {
+    const long number = GenerationNumber(it->path().filename().string());
+    if (number >= 0) generations.emplace(number, *it);
+  }
+  const auto now = fs::file_time_type::clock::now();
+  for (auto it = generations.begin(); it != generations.end(); ++it) {
+    const std::string entry = it->second.path().filename().string();
+    if (entry == current || entry == previous) continue;
+    auto next = std::next(it);
+    if (next == generations.end()) continue;
+    std::error_code timeError;
+    const auto replacedAt = fs::last_write_time(next->second.path(), timeError);
+    if (timeError || now - replacedAt < std::chrono::seconds(kGenerationGraceSeconds)) continue;
+    std::error_code ignored;
+    fs::remove_all(it->second.path(), ignored);
+  }
+}
+
+}  // namespace
+
 bool StagedOutput::Commit(std::vector<std::string>* notes, std::string* error) {
   std::error_code ec;
   const std::string currentLink = state_ + "/" + kCurrentLink;
@@ -229,14 +270,7 @@ bool StagedOutput::Commit(std::vector<std::string>* notes, std::string* error) {
       fs::remove(it->path(), ec);
     }
   }
-  // Older generations, all but the one searches may still be reading.
-  for (fs::directory_iterator it(state_, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string entry = it->path().filename().string();
-    if (GenerationNumber(entry) >= 0 && entry != name && entry != previous) {
-      std::error_code ignored;
-      fs::remove_all(it->path(), ignored);
-    }
-  }
+  RemoveOldGenerations(state_, name, previous);
   return true;
 }
 
