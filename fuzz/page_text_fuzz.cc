@@ -12,10 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::WriteDataFile(kPageTextFile, data, size);
   {
     fuzz::FuzzEngine e;
-    if (e.prepared && OpenIndexFiles(*e) && e->index.pageText != nullptr) {
+    if (e.prepared && OpenIndexFiles(*e) && e->index.pageText.mapped) {
       for (uint64_t start : {uint64_t{0}, uint64_t{1}, uint64_t{size / 2}, uint64_t{size + 5}}) {
-        if (SeekIndexFile(*e, e->index.pageText, start) != 0) break;
-        ResetTextTokens(*e);
+        if (SeekTextTokens(*e, start) != 0) break;
         uint32_t id = 0, variant = 0;
         for (int k = 0; k < 100000 && ReadTextToken(*e, &id, &variant) > 0; ++k) {
         }
