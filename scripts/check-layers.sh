@@ -22,7 +22,8 @@ declare -A layer=(
   [navigation]=4
   [render]=5
   [suggest]=6 [log]=6
-  [run]=7
+  [json]=7
+  [run]=8
 )
 
 status=0

@@ -107,6 +107,15 @@ inline constexpr int kMaxPerPage = 1000;
 // sorted), so no page beyond them can be shown.
 inline constexpr int kMaxResultsShown = 1000;
 
+// Words of the OpenSearch suggestions answer: as many as a browser's
+// address bar or a search box's list shows.
+inline constexpr int kMaxSuggestions = 10;
+// Dictionary words whose page counts the suggestions answer reads to rank
+// them: a one-letter prefix on a large site matches tens of thousands of
+// words, and each count is a read of the word map; beyond this many, the
+// first ones in dictionary order are ranked.
+inline constexpr int kMaxSuggestCandidates = 4000;
+
 // Index store. The index files are written by a separate indexer and read
 // without trust: every width below is where a reader stops, whatever the file
 // claims.

@@ -143,11 +143,21 @@ void ReadRequestValues(FormData* form, const char* remote_addr,
   params->masterNode = IntOr(form, "masternode", 0);
 }
 
+AnswerFormat ReadAnswerFormat(FormData* form) {
+  const char* format = LookUpValue(form, "kerv_format");
+  if (format == nullptr) return AnswerFormat::kPage;
+  if (std::strcmp(format, "json") == 0) return AnswerFormat::kJson;
+  if (std::strcmp(format, "suggest") == 0) return AnswerFormat::kSuggest;
+  return AnswerFormat::kPage;
+}
+
 void ResolveRequest(const Settings& s, RequestValues* params) {
   RequestValues& r = *params;
   // Values other than 0 and 1 are read as 1: any non-zero switch asks for
   // XML, any non-zero match mode for all words.
   r.xml = r.xml == kAbsentValue ? (s.UseXML == 1 ? 1 : 0) : (r.xml != 0 ? 1 : 0);
+  // A JSON or suggestions answer is asked for by name: it wins over kerv_xml.
+  if (r.format != AnswerFormat::kPage) r.xml = 0;
   r.andMode = r.andMode == kAbsentValue ? (s.DefaultToAnd == 1 ? 1 : 0)
                                         : (r.andMode != 0 ? 1 : 0);
   r.hasQuery = r.hasQuery != 0 ? 1 : 0;

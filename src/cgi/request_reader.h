@@ -19,6 +19,11 @@ namespace kerv {
 void ReadRequestValues(FormData* form, const char* remote_addr,
                        RequestValues* params);
 
+// kerv_format: "json" or "suggest" (exactly, lower case) name their answer;
+// any other value, or none, is the page answer. Read before the settings
+// load, so that a failure to load them is answered in the format asked for.
+AnswerFormat ReadAnswerFormat(FormData* form);
+
 // Completes the values the reader stored, once the settings are loaded and
 // before the run's first step: an absent XML switch takes UseXML and an
 // absent match mode DefaultToAnd (each 1 only when the setting is 1); any

@@ -23,6 +23,11 @@ inline constexpr int32_t kDefaultPerPage = 10;
 // The page shown when the request names none.
 inline constexpr int32_t kDefaultPage = 1;
 
+// The answer a request asks for with kerv_format: the HTML page or RSS (as
+// kerv_xml and the settings choose), a JSON document of the results, or the
+// OpenSearch suggestions of the word being typed.
+enum class AnswerFormat : uint8_t { kPage = 0, kJson = 1, kSuggest = 2 };
+
 struct RequestValues {
   // Where the request's files are (SetProgramPaths).
   char programName[kProgramNameSize] = {};
@@ -33,6 +38,7 @@ struct RequestValues {
   // defaults here are those of a resolved record, so a record not read from
   // a form (a tool's or a test's) is complete as it stands.
   int32_t xml = 0;                     // 0 or 1; the reader may leave kAbsentValue
+  AnswerFormat format = AnswerFormat::kPage;  // kPage unless kerv_format names another; xml is 0 otherwise
   char remoteAddr[kRemoteAddrSize] = {};
   uint8_t hasQuery = 0;                // 0 or 1: the query parameter was given
   char query[kQuerySize] = {};

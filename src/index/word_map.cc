@@ -46,6 +46,23 @@ int ReadPageList(SearchEngine& engine, int64_t offset, PageList* list) {
   return 0;
 }
 
+int ReadPageListCount(SearchEngine& engine, int64_t offset, uint32_t* count) {
+  *count = 0;
+  IndexState& ix = engine.index;
+  if (SeekIndexFile(engine, ix.wordMap, static_cast<uint64_t>(offset)) != 0) return 1;
+  uint8_t countBytes[kWordMapCountWidth];
+  if (std::fread(countBytes, 1, sizeof countBytes, ix.wordMap) != sizeof countBytes) {
+    return MissingData(engine);
+  }
+  const uint32_t n = static_cast<uint32_t>(LoadLittleEndian(countBytes, kWordMapCountWidth));
+  const uint64_t start = static_cast<uint64_t>(offset) + kWordMapCountWidth;
+  if (start > ix.wordMapSize || uint64_t{n} * kWordMapEntrySize > ix.wordMapSize - start) {
+    return MissingData(engine);
+  }
+  *count = n;
+  return 0;
+}
+
 void FreePageList(PageList* list) {
   std::free(list->entries);
   *list = PageList{};

@@ -20,6 +20,11 @@ int ReadPageList(SearchEngine& engine, int64_t offset, PageList* list);
 
 void FreePageList(PageList* list);
 
+// The number of entries of the page list at `offset`, read without the list
+// itself: its count, checked against the file's size. Returns 0 on success,
+// otherwise 1 with the report printed as ReadPageList does.
+int ReadPageListCount(SearchEngine& engine, int64_t offset, uint32_t* count);
+
 // Entry k (below list.count) of a list.
 inline WordMapEntry PageListEntry(const PageList& list, uint32_t k) {
   return DecodeWordMapEntry(list.entries + static_cast<std::size_t>(k) * kWordMapEntrySize);

@@ -16,6 +16,15 @@ void ReportIndexError(SearchEngine& engine, const char* format, ...) {
   int n = std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   if (n < 0) text[0] = '\0';
+  if (engine.request.format != AnswerFormat::kPage) {
+    // The JSON answer states the first failure; the run ends after it.
+    AnswerRecord& answer = engine.output.answer;
+    if (answer.errorStatus == 0) {
+      answer.errorStatus = 500;
+      answer.error = text;
+    }
+    return;
+  }
   if (engine.request.xml != 0) Print(engine, "<kerv-error>");
   Print(engine, "%s", text);
   if (engine.request.xml != 0) Print(engine, "</kerv-error>\n");

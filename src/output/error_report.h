@@ -23,7 +23,9 @@ inline constexpr char kInvalidSettingsText[] =
     "corrupted.";
 
 // Prints a formatted report; in XML mode it is enclosed in "<kerv-error>" and
-// "</kerv-error>\n". A report longer than kIndexErrorSize - 1 is cut.
+// "</kerv-error>\n". A report longer than kIndexErrorSize - 1 is cut. For a
+// JSON answer the first report is noted instead (status 500) and nothing is
+// printed.
 void ReportIndexError(SearchEngine& engine, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "field_limits.h"
+#include "output/answer_record.h"
 #include "output/section.h"
 #include "output/text_buffer.h"
 
@@ -27,6 +28,7 @@ struct OutputState {
   uint64_t clockStart = 0;
   uint64_t clockEnd = 0;
   double elapsedSeconds = 0.0;  // set when Timing or Logging is on
+  AnswerRecord answer;  // filled for a JSON answer only
 };
 
 }  // namespace kerv

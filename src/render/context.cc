@@ -65,6 +65,47 @@ void WriteContext(SearchEngine& engine, const SearchResult& result, const char* 
   WritePiece(engine, xml ? "</kerv-context>\n" : "</div>\n");
 }
 
+void CollectSnippet(SearchEngine& engine, const SearchResult& result, const char* title,
+                    std::vector<SnippetPiece>* pieces) {
+  bool shown = false;
+  std::vector<SnippetPiece> window_pieces;
+  WalkContextWindows(engine, result, [&](const ContextWindow& window) {
+    window_pieces.clear();
+    // The same room as the page answers give a window's text.
+    BuildWindowPieces(engine, window, kWindowTextSize - 1, &window_pieces);
+    std::string plain;
+    for (const SnippetPiece& p : window_pieces) plain += p.text;
+    const std::size_t first = plain.find_first_not_of(' ');
+    if (first == std::string::npos) return;
+    const std::size_t last = plain.find_last_not_of(' ');
+    if (!shown && plain.compare(first, last - first + 1, title) == 0) return;
+    // Leading and trailing spaces are dropped; a piece that was only spaces
+    // goes with them.
+    if (!window_pieces.front().match) window_pieces.front().text.erase(0, first);
+    const std::size_t trailing = plain.size() - 1 - last;
+    if (!window_pieces.back().match) {
+      std::string& end = window_pieces.back().text;
+      end.erase(end.size() - trailing);
+    }
+    pieces->push_back(SnippetPiece{"... ", false});
+    for (SnippetPiece& p : window_pieces) {
+      if (p.text.empty()) continue;
+      if (!p.match && !pieces->back().match) {
+        pieces->back().text += p.text;
+      } else {
+        pieces->push_back(std::move(p));
+      }
+    }
+    if (!pieces->back().match) {
+      pieces->back().text += " ";
+    } else {
+      pieces->push_back(SnippetPiece{" ", false});
+    }
+    shown = true;
+  });
+  if (shown) pieces->back().text += "...";
+}
+
 void CollectPhraseWords(SearchEngine& engine, const SearchResult& result) {
   const Settings& s = engine.settings;
   if (s.DisplayContext != 1 || engine.search.browseByMeta) return;

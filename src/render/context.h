@@ -5,7 +5,10 @@
 // around the matches, rebuilt from the page text file (see
 // render/context_window.h for how the windows are chosen).
 
+#include <vector>
+
 #include "engine.h"
+#include "render/context_window.h"
 
 namespace kerv {
 
@@ -17,6 +20,14 @@ namespace kerv {
 // decides whether context is shown at all (DisplayContext 1 and not a
 // search on meta fields alone). Moves the page text file's position.
 void WriteContext(SearchEngine& engine, const SearchResult& result, const char* title);
+
+// The context part of `result` without markup, for the JSON answer: the
+// passages WriteContext would show, each after "... " and the last followed
+// by " ...", as pieces of plain page text split where highlighted matches
+// begin and end. Nothing when no passage is shown. Needs the page text file
+// open, like WriteContext.
+void CollectSnippet(SearchEngine& engine, const SearchResult& result, const char* title,
+                    std::vector<SnippetPiece>* pieces);
 
 // Appends to engine.search.matchedWords the words of the marked passages of
 // `result` (marked single words, and every word of a marked phrase), in

@@ -198,14 +198,84 @@ void MarkContextHighlights(const SearchEngine& engine, ContextWindow* window) {
   }
 }
 
+namespace {
+
+// The spacing rules of the reserved tokens, slot by slot: a suffix takes no
+// space before it, a prefix none after it, a joiner none on either side.
+class TokenSpacing {
+ public:
+  explicit TokenSpacing(const Settings& s)
+      : suffixes_(s.DictReservedSuffixes),
+        prefixes_(s.DictReservedPrefixes),
+        noSpaces_(s.DictReservedNoSpaces) {}
+
+  // Whether slot `id` (0: empty) stands after a space.
+  bool SpaceBefore(int64_t id) {
+    bool space = false;
+    if (noSpaceNext_) {
+      noSpaceNext_ = false;
+    } else if (id > noSpaces_) {
+      space = previousId_ <= prefixes_ || previousId_ > noSpaces_;
+    } else if (id > suffixes_ && id > prefixes_) {
+      noSpaceNext_ = true;  // a joiner: no space on either side
+    } else if (id > suffixes_) {
+      space = true;  // an opening mark: space before, none after
+      noSpaceNext_ = true;
+    } else if (id > prefixes_) {
+      noSpaceNext_ = true;
+    }
+    previousId_ = id;
+    return space;
+  }
+
+ private:
+  int64_t suffixes_;
+  int64_t prefixes_;
+  int64_t noSpaces_;
+  bool noSpaceNext_ = false;
+  int64_t previousId_ = 0;
+};
+
+}  // namespace
+
+void BuildWindowPieces(const SearchEngine& engine, const ContextWindow& window,
+                       std::size_t maxBytes, std::vector<SnippetPiece>* pieces) {
+  const bool highlighting = engine.settings.Highlighting == 1 && window.marks != nullptr;
+  TokenSpacing spacing(engine.settings);
+  std::size_t used = 0;
+  bool inMatch = false;
+  auto append = [&](const char* text, std::size_t n, bool match) {
+    if (pieces->empty() || pieces->back().match != match) pieces->push_back(SnippetPiece{"", match});
+    pieces->back().text.append(text, n);
+    used += n;
+  };
+  for (int32_t m = 0; m < window.length; ++m) {
+    const int64_t id = window.ids[m];
+    const bool space = spacing.SpaceBefore(id);
+    if (id == 0) {
+      if (space) {
+        if (used + 1 > maxBytes) return;
+        append(" ", 1, inMatch);
+      }
+      continue;
+    }
+    const uint8_t mark = highlighting ? window.marks[m] : uint8_t{kMarkNone};
+    const char* word = WordText(engine, id, window.variants[m]);
+    const std::size_t length = std::strlen(word);
+    if (used + (space ? 1 : 0) + length > maxBytes) return;  // the text ends here
+    const bool opens = mark == kMarkWord || mark == kMarkPhraseFirst;
+    if (space) append(" ", 1, inMatch && !opens);
+    if (opens) inMatch = true;
+    append(word, length, inMatch);
+    if (mark == kMarkWord || mark == kMarkPhraseLast) inMatch = false;
+  }
+}
+
 void BuildWindowText(const SearchEngine& engine, const ContextWindow& window, char* out,
                      std::size_t outSize) {
   if (outSize == 0) return;
   out[0] = '\0';
   const Settings& s = engine.settings;
-  const int64_t suffixes = s.DictReservedSuffixes;
-  const int64_t prefixes = s.DictReservedPrefixes;
-  const int64_t noSpaces = s.DictReservedNoSpaces;
   const bool xml = engine.request.xml != 0;
   const bool highlighting = engine.choices.highlighting == 1 && window.marks != nullptr;
   const char* open = xml ? (s.XMLHighlight == 1 ? "<kerv-highlight>" : "")
@@ -213,23 +283,10 @@ void BuildWindowText(const SearchEngine& engine, const ContextWindow& window, ch
   const char* close = xml ? (s.XMLHighlight == 1 ? "</kerv-highlight>" : "") : "</span>";
 
   BoundedText text = EmptyBoundedText(out, outSize, Overflow::kDropWhole);
-  bool noSpaceNext = false;
-  int64_t previousId = 0;
+  TokenSpacing spacing(s);
   for (int32_t m = 0; m < window.length; ++m) {
     const int64_t id = window.ids[m];
-    bool space = false;
-    if (noSpaceNext) {
-      noSpaceNext = false;
-    } else if (id > noSpaces) {
-      space = previousId <= prefixes || previousId > noSpaces;
-    } else if (id > suffixes && id > prefixes) {
-      noSpaceNext = true;  // a joiner: no space on either side
-    } else if (id > suffixes) {
-      space = true;  // an opening mark: space before, none after
-      noSpaceNext = true;
-    } else if (id > prefixes) {
-      noSpaceNext = true;
-    }
+    const bool space = spacing.SpaceBefore(id);
     if (id != 0) {
       const uint8_t mark = highlighting ? window.marks[m] : uint8_t{kMarkNone};
       const char* word = WordText(engine, id, window.variants[m]);
@@ -246,7 +303,6 @@ void BuildWindowText(const SearchEngine& engine, const ContextWindow& window, ch
       // An empty slot still takes the space its place asks for.
       if (!AppendBounded(&text, " ")) return;
     }
-    previousId = id;
   }
 }
 

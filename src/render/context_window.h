@@ -13,6 +13,8 @@
 // a window after the match, or restart it when they lie before the match.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine.h"
 
@@ -89,6 +91,20 @@ void MarkContextHighlights(const SearchEngine& engine, ContextWindow* window);
 // text and marks do not fit ends the text there.
 void BuildWindowText(const SearchEngine& engine, const ContextWindow& window, char* out,
                      std::size_t outSize);
+
+// One run of a snippet's text: plain page text (words as stored, with their
+// character references) that is a highlighted match or is not.
+struct SnippetPiece {
+  std::string text;
+  bool match = false;
+};
+
+// Rebuilds the text of `window` as BuildWindowText does, without markup:
+// appended to `pieces`, a new piece wherever a highlighted match begins or
+// ends (a space before a match belongs to the text before it). Stops before
+// the slot that would take the window past `maxBytes` bytes.
+void BuildWindowPieces(const SearchEngine& engine, const ContextWindow& window,
+                       std::size_t maxBytes, std::vector<SnippetPiece>* pieces);
 
 // The text written to the results when a token's word id is NumKeywords.
 inline constexpr char kCriticalPageTextError[] =

@@ -5,6 +5,9 @@
 #include "cgi/request_reader.h"
 #include "field_copy.h"
 #include "index/index_files.h"
+#include "json/json_answer.h"
+#include "json/json_results.h"
+#include "json/suggest_answer.h"
 #include "log/search_log.h"
 #include "navigation/back_link.h"
 #include "navigation/category_summary.h"
@@ -13,6 +16,7 @@
 #include "navigation/query_string.h"
 #include "navigation/summary.h"
 #include "output/html_text.h"
+#include "output/json_text.h"
 #include "output/page_frame.h"
 #include "output/search_clock.h"
 #include "output/search_form.h"
@@ -33,6 +37,10 @@
 
 namespace kerv {
 namespace {
+
+bool JsonMode(const SearchEngine& engine) {
+  return engine.request.format == AnswerFormat::kJson;
+}
 
 // An empty query ends the run after the form (with the no-query summary when
 // the query parameter was given), unless the meta fields alone are searched:
@@ -60,7 +68,10 @@ RunStatus CheckPageRange(SearchEngine& engine) {
   int64_t first = (int64_t{r.page} - 1) * int64_t{r.perPage};
   if (r.page >= 1 && first < kMaxResultsShown) return RunStatus::kContinue;
   const char* text = engine.settings.texts[STR_MAX_RESULTS];
-  if (r.xml != 0) {
+  if (JsonMode(engine)) {
+    engine.output.answer.errorStatus = 400;
+    engine.output.answer.error = text != nullptr ? text : "";
+  } else if (r.xml != 0) {
     Print(engine, "<kerv-error>%s</kerv-error>", text);
   } else {
     AppendResults(engine, "%s<br />", text);
@@ -102,9 +113,11 @@ RunStatus RunSearch(SearchEngine& engine) {
   ComputeResultPages(engine);
   WritePagesCount(engine);
   WriteSortLinks(engine);
-  if (RunStatus s = WriteResultBlocks(engine, engine.search.results,
-                                      engine.search.resultCount);
-      s != RunStatus::kContinue) {
+  if (JsonMode(engine)) {
+    if (!WriteJsonResults(engine)) return RunStatus::kEndAfterTemplate;
+  } else if (RunStatus s = WriteResultBlocks(engine, engine.search.results,
+                                             engine.search.resultCount);
+             s != RunStatus::kContinue) {
     return s;
   }
   WritePageLinks(engine);
@@ -114,7 +127,8 @@ RunStatus RunSearch(SearchEngine& engine) {
 // Every step from the CGI header to the log line; the template step and the
 // release follow in RunEngine.
 RunStatus RunSteps(SearchEngine& engine) {
-  WriteCgiHeader(engine);
+  // The JSON answer writes its own headers once the run is over.
+  if (!JsonMode(engine)) WriteCgiHeader(engine);
   engine.output.clockStart = ReadClock();
   StartRunChoices(engine.settings, engine.request.xml, &engine.choices);
 
@@ -164,8 +178,22 @@ void RunEngine(SearchEngine& engine) {
   ResolveRequest(engine.settings, &engine.request);
   CopyField(engine.output.contentType, sizeof engine.output.contentType,
             engine.request.xml != 0 ? "text/xml" : "text/html");
-  RunStatus status = RunSteps(engine);
-  if (status != RunStatus::kEndNow) RunTemplateStep(engine);
+  if (engine.request.format == AnswerFormat::kSuggest) {
+    WriteSuggestAnswer(engine);
+  } else if (JsonMode(engine)) {
+    // The same steps as the page answers; what they print is caught, and
+    // the document is written from the engine once they are done.
+    JsonCapture capture;
+    if (!StartJsonCapture(engine, &capture)) {
+      PrintJsonError(engine, 500, "Error: Out of memory");
+    } else {
+      RunStatus status = RunSteps(engine);
+      FinishJsonAnswer(engine, &capture, status == RunStatus::kContinue);
+    }
+  } else {
+    RunStatus status = RunSteps(engine);
+    if (status != RunStatus::kEndNow) RunTemplateStep(engine);
+  }
   ReleaseSearch(engine);
   ReleaseQueryText(engine);
   ReleaseSuggestions(engine);

@@ -6,6 +6,7 @@
 #include "config/settings_reader.h"
 #include "field_copy.h"
 #include "output/html_text.h"
+#include "output/json_text.h"
 #include "output/output_buffers.h"
 #include "output/page_frame.h"
 #include "output/search_form.h"
@@ -18,6 +19,15 @@ namespace {
 // requests: the XML switch is not decided yet.
 void ReportSettingsFailure(SearchEngine& engine, int code, int saved_errno,
                            bool missing_text) {
+  if (engine.request.format != AnswerFormat::kPage) {
+    // Without settings there is no site to answer for: a server-side fault.
+    PrintJsonError(engine, 500,
+                   code == kSettingsCannotOpen ? "Unable to open settings.kdat."
+                   : code == kSettingsNoMemory
+                       ? "Unable to load settings.kdat file due to lack of memory."
+                       : "Unable to load settings.kdat file. The file appears to be invalid.");
+    return;
+  }
   WriteHtmlHeader(engine);
   if (missing_text) {
     Print(engine,

@@ -32,6 +32,9 @@ void AddSkippedWord(SearchEngine& engine, int32_t term) {
     std::memcpy(qt.skippedList + used, piece.data(), piece.size());
     qt.skippedList[used + piece.size()] = '\0';
   }
+  if (engine.request.format == AnswerFormat::kJson) {
+    engine.output.answer.skippedWords.emplace_back(text, length);
+  }
   text[0] = '\0';
   ++qt.skippedCount;
 }

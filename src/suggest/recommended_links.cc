@@ -173,6 +173,11 @@ int ShowRecommendation(SearchEngine& engine, const char* keyword, int64_t page) 
   std::string url(texts->url);
   if (engine.settings.SearchType == 1) url = ViewerLink(engine, texts->url, texts->description);
   std::string link = RecommendationLink(engine, &url);
+  if (engine.request.format == AnswerFormat::kJson) {
+    engine.output.answer.recommended.push_back(
+        RecommendedNote{texts->title[0] != '\0' ? texts->title : url, url, link,
+                        texts->description});
+  }
   if (xml) {
     WriteXmlRecommendation(engine, *texts, link);
   } else {

@@ -191,6 +191,12 @@ bool SuggestSpelling(SearchEngine& engine) {
   if (found > 0) {
     const char* secondText = second != 0 ? FirstWordForm(engine, second) : nullptr;
     const char* thirdText = third != 0 ? FirstWordForm(engine, third) : nullptr;
+    if (engine.request.format == AnswerFormat::kJson) {
+      std::vector<std::string>& notes = engine.output.answer.spelling;
+      notes.emplace_back(suggestion.data);
+      if (secondText != nullptr) notes.emplace_back(secondText);
+      if (thirdText != nullptr) notes.emplace_back(thirdText);
+    }
     if (engine.request.xml != 0) {
       WriteXmlSuggestion(engine, suggestion.data, secondText, thirdText);
     } else {

@@ -209,6 +209,7 @@ const TextKey kTextKeys[] = {
     {"xml_title", &IndexerConfig::xmlTitle},
     {"xml_description", &IndexerConfig::xmlDescription},
     {"xml_url", &IndexerConfig::xmlUrl},
+    {"allow_origin", &IndexerConfig::allowOrigin},
     {"word_join_chars", &IndexerConfig::wordJoinChars},
     {"web_user", &IndexerConfig::webUser},
     {"template_from", &IndexerConfig::templateFrom},

@@ -123,6 +123,8 @@ struct IndexerConfig {
   std::string xmlTitle;
   std::string xmlDescription;
   std::string xmlUrl;
+  // The Access-Control-Allow-Origin value of the JSON answers; none when empty.
+  std::string allowOrigin;
 
   // settings.kdat keys given by their own names, applied last.
   std::vector<std::pair<std::string, std::string>> rawSettings;

@@ -173,6 +173,7 @@ bool MakeSettings(const IndexerConfig& config, const IndexFacts& facts, Settings
   s->XMLTitle = config.xmlTitle.empty() ? "Search results" : config.xmlTitle;
   s->XMLDesc = config.xmlDescription;
   s->XMLURL = config.xmlUrl.empty() ? config.baseUrl : config.xmlUrl;
+  s->AccessControlAllowOrigin = config.allowOrigin;
 
   // Limits that suit the size of the site: a wildcard may match every word
   // of a small site, a large one is cut short rather than slowed down; the
