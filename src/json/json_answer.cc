@@ -44,6 +44,8 @@ std::string Document(SearchEngine& engine) {
   out.append(r.sortOrder == 1 ? "\"date\"" : "\"relevance\"");
   Key(&out, "total");
   out.append(std::to_string(st.totalMatches));
+  Key(&out, "all_terms");
+  out.append(std::to_string(st.allTermsMatches));
   Key(&out, "cut_short");
   out.append(st.searchCutShort ? "true" : "false");
   Key(&out, "page");

@@ -87,7 +87,11 @@ void CollectSnippet(SearchEngine& engine, const SearchResult& result, const char
       std::string& end = window_pieces.back().text;
       end.erase(end.size() - trailing);
     }
-    pieces->push_back(SnippetPiece{"... ", false});
+    if (!pieces->empty() && !pieces->back().match) {
+      pieces->back().text += "... ";
+    } else {
+      pieces->push_back(SnippetPiece{"... ", false});
+    }
     for (SnippetPiece& p : window_pieces) {
       if (p.text.empty()) continue;
       if (!p.match && !pieces->back().match) {
