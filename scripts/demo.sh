@@ -43,7 +43,7 @@ mkdir -p "$www"
 # keeps everything else, so the demo re-indexes in place as a live site
 # would.
 cp -R "$root/sample/site/." "$www/"
-cp "$root/js/kerv-highlight.js" "$www/"
+cp "$root/js/kerv-highlight.js" "$root/js/kerv-search.js" "$www/"
 cp "$cgi" "$www/search.cgi.new" && mv -f "$www/search.cgi.new" "$www/search.cgi"
 # The site's address makes the page URLs, and so the RSS links, full ones.
 "$indexer" --config "$root/sample/kerv-index.conf" --output "$www" --quiet \

@@ -25,6 +25,7 @@
 #include "page_fields.h"
 #include "recommended_list.h"
 #include "settings_output.h"
+#include "opensearch_description.h"
 #include "site_template.h"
 #include "site_walk.h"
 #include "text_escape.h"
@@ -550,6 +551,15 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   if (!MakeSettings(config, facts, &settings, &error) ||
       !WriteSettingsFile(settings, output.dir(), &error)) {
     report.Error("cannot write settings.kdat: " + error);
+    return 1;
+  }
+
+  // The browsers' way in: the OpenSearch description beside search.cgi.
+  OpenSearchInput openSearch;
+  openSearch.name = config.xmlTitle;
+  openSearch.searchUrl = SearchProgramAddress(config.linkBackUrl, config.siteUrl);
+  if (!WriteFileBytes(output.dir(), "opensearch.xml", OpenSearchDescription(openSearch), &error)) {
+    report.Error("cannot write opensearch.xml: " + error);
     return 1;
   }
 
