@@ -22,7 +22,7 @@ FUZZ_JOBS ?= 4
 # and run.
 FUZZ_SMOKE_SECONDS ?= 3
 
-.PHONY: deps browser-deps build build-asan test test-fast test-asan test-fuzz fuzz demo bench-peers bench-relevance clean
+.PHONY: deps browser-deps build build-asan test test-fast test-asan test-fuzz fuzz demo bench-peers bench-json bench-relevance clean
 
 deps:
 	@./scripts/install-deps.sh $(PACKAGES)
@@ -64,6 +64,10 @@ demo: deps
 
 bench-peers: build
 	PEERS_NO_BUILD=1 ./bench/peers/run.sh
+
+bench-json: build
+	@./scripts/install-deps.sh python3 hyperfine
+	python3 bench/json/run.py
 
 bench-relevance: build
 	@./scripts/install-deps.sh $(BENCH_PACKAGES)
