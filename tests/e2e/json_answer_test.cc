@@ -164,14 +164,14 @@ class JsonAnswerTest : public ::testing::Test {
   kerv::test::CgiResult Get(const std::string& query) {
     if (!written_) {
       std::string error;
-      EXPECT_TRUE(site.WriteTo(dir.path, &error)) << error;
+      EXPECT_TRUE(site.WriteTo(dir.path(), &error)) << error;
       written_ = true;
     }
-    return kerv::test::RunGet(dir.path, query);
+    return kerv::test::RunGet(dir.path(), query);
   }
 
   FixtureSite site;
-  FixtureDir dir;
+  kerv::test::TempDir dir;
 
  private:
   bool written_ = false;
@@ -294,7 +294,7 @@ TEST_F(JsonAnswerTest, ErrorsAreJsonWithAStatus) {
     const char* status;  // the first header line
     const char* error;
   };
-  ASSERT_TRUE(site.WriteTo(dir.path));
+  ASSERT_TRUE(site.WriteTo(dir.path()));
   kerv::test::CgiResult beyond = Get("kerv_query=apples&kerv_page=101&kerv_format=json");
   EXPECT_EQ(beyond.out,
             "Status: 400 Bad Request\n" + std::string(kJsonHeader) +
@@ -335,7 +335,7 @@ TEST_F(JsonAnswerTest, OtherFormatValuesKeepThePageAnswers) {
 TEST_F(JsonAnswerTest, AllowOriginSettingAddsTheHeader) {
   EXPECT_EQ(Get("kerv_query=apples&kerv_format=json").out.rfind(kJsonHeader, 0), 0u);
   site.settings.AccessControlAllowOrigin = "https://www.example.org";
-  ASSERT_TRUE(site.WriteTo(dir.path));
+  ASSERT_TRUE(site.WriteTo(dir.path()));
   for (const char* format : {"json", "suggest"}) {
     EXPECT_EQ(Get(std::string("kerv_query=apples&kerv_format=") + format)
                   .out.rfind("Content-type: application/json; charset=utf-8\n"
