@@ -176,13 +176,15 @@ bool MakeSettings(const IndexerConfig& config, const IndexFacts& facts, Settings
   s->AccessControlAllowOrigin = config.allowOrigin;
 
   // Limits that suit the size of the site: a wildcard may match every word
-  // of a small site, a large one is cut short rather than slowed down; the
-  // phrase checks may visit every page of a small site.
+  // of a small site, a large one is cut short rather than slowed down. The
+  // phrase checks may visit every page of any site: a check reads the
+  // mapped page text only where the phrase's first word stands (100,000
+  // pages cost a few milliseconds), and MaxSearchTime still bounds them.
   const int64_t words = facts.summary.numKeywords;
   const int64_t pages = facts.summary.numPages;
   s->MaxMatches = config.maxMatches > 0 ? config.maxMatches : Clamp(words, 200, 5000);
   s->MaxContextSeeks =
-      config.maxContextSeeks >= 0 ? config.maxContextSeeks : Clamp(pages, 500, 20000);
+      config.maxContextSeeks >= 0 ? config.maxContextSeeks : Clamp(pages, 500, 10000000);
   // The weights are scores that saturate, not occurrence counts: a phrase
   // may stand at a later occurrence of its first word than the weight.
   s->PhraseAllOccurrences = 1;
