@@ -14,56 +14,16 @@
 // npm packages (npm ci in tests/browser) are missing.
 
 import { spawn, execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, copyFileSync } from "node:fs";
-import { createServer } from "node:net";
+import { mkdtempSync, rmSync, copyFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { createRequire } from "node:module";
+import { freePort, loadTools } from "./harness.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, "..", "..");
 const build = process.env.KERV_BUILD_DIR || join(root, "build");
-const SKIP = 77;
-
-function skip(why) {
-  console.log(`browser test skipped: ${why}`);
-  process.exit(SKIP);
-}
-
-function findChromium() {
-  if (process.env.KERV_CHROMIUM) return process.env.KERV_CHROMIUM;
-  for (const name of ["chromium", "chromium-browser"]) {
-    for (const dir of (process.env.PATH || "").split(":")) {
-      const path = join(dir, name);
-      if (dir && existsSync(path)) return path;
-    }
-  }
-  return null;
-}
-
-const require = createRequire(import.meta.url);
-let puppeteer, axeSource;
-try {
-  puppeteer = (await import("puppeteer-core")).default;
-  axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
-} catch (e) {
-  skip("the npm packages are not installed (npm ci in tests/browser)");
-}
-const chromium = findChromium();
-if (!chromium) skip("no Chromium (Debian package chromium, or set KERV_CHROMIUM)");
-if (!existsSync("/usr/sbin/lighttpd")) skip("lighttpd is not installed");
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-    server.on("error", reject);
-  });
-}
+const { puppeteer, axeSource, chromium } = await loadTools("browser test");
 
 const failures = [];
 function fail(text) {
