@@ -64,7 +64,9 @@ bool Fail(std::string* error, const std::string& text) {
 // Keys that an index written without them reads as 0: left out at 0, so
 // that such a settings file stays as it was.
 bool WrittenWhenSet(const char* key) {
-  for (const char* k : {"PhraseAllOccurrences", "CompoundTerms", "ContextWholeNumbers"}) {
+  for (const char* k :
+       {"PhraseAllOccurrences", "CompoundTerms", "ContextWholeNumbers", "CjkBigrams",
+        "HighlightAccents"}) {
     if (std::strcmp(key, k) == 0) return true;
   }
   return false;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "index/dictionary.h"
 #include "index/index_files.h"
@@ -11,6 +12,7 @@
 #include "output/writers.h"
 #include "render/whole_numbers.h"
 #include "search/wildcard_match.h"
+#include "text/cjk_chars.h"
 
 namespace kerv {
 namespace {
@@ -51,6 +53,59 @@ bool EndsInsideNumber(const SearchEngine& engine, const ContextWindow& window, i
   int32_t first = j - 1;
   while (first > 0 && JoinedTokens(engine, window.ids[first - 1], window.ids[first])) --first;
   return StartsNumber(engine, window.ids[first]);
+}
+
+// True when slot id `id` is a CJK pair: on an index of pairs such a token
+// always goes on with the next letter of its run, without a space.
+bool IsPairToken(const SearchEngine& engine, int64_t id) {
+  return id > engine.settings.DictReservedLimit && IsCjkPair(WordText(engine, id, 0));
+}
+
+// On an index of CJK pairs a pair token shows only the first letter of its
+// pair: a matched pair, or a phrase of pairs, takes the next slot into its
+// mark, so the whole text the query named is highlighted. Marks that come
+// to overlap are joined into one; marks that stay apart keep their form.
+void ExtendPairMarks(const SearchEngine& engine, ContextWindow* window) {
+  struct Span {
+    int32_t first;
+    int32_t last;
+  };
+  std::vector<Span> spans;
+  bool changed = false;
+  for (int32_t j = 0; j < window->length; ++j) {
+    const uint8_t mark = window->marks[j];
+    if (mark == kMarkWord) {
+      spans.push_back({j, j});
+    } else if (mark == kMarkPhraseFirst) {
+      spans.push_back({j, j});
+      continue;
+    } else if (mark == kMarkPhraseLast && !spans.empty()) {
+      spans.back().last = j;
+    } else {
+      continue;
+    }
+    Span& span = spans.back();
+    if (span.last + 1 < window->length && window->ids[span.last + 1] != 0 &&
+        IsPairToken(engine, window->ids[span.last])) {
+      ++span.last;
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  std::memset(window->marks, 0, static_cast<std::size_t>(window->length));
+  for (std::size_t k = 0; k < spans.size();) {
+    Span joined = spans[k++];
+    while (k < spans.size() && spans[k].first <= joined.last) {
+      if (spans[k].last > joined.last) joined.last = spans[k].last;
+      ++k;
+    }
+    if (joined.first == joined.last) {
+      window->marks[joined.first] = kMarkWord;
+    } else {
+      window->marks[joined.first] = kMarkPhraseFirst;
+      window->marks[joined.last] = kMarkPhraseLast;
+    }
+  }
 }
 
 std::size_t CountWords(char* const* words) {
@@ -195,6 +250,7 @@ void MarkContextHighlights(const SearchEngine& engine, ContextWindow* window) {
       }
     }
   }
+  if (engine.settings.CjkBigrams == 1) ExtendPairMarks(engine, window);
 }
 
 namespace {
@@ -248,9 +304,11 @@ void BuildWindowPieces(const SearchEngine& engine, const ContextWindow& window,
     pieces->back().text.append(text, n);
     used += n;
   };
+  const bool pairs = engine.settings.CjkBigrams == 1;
   for (int32_t m = 0; m < window.length; ++m) {
     const int64_t id = window.ids[m];
-    const bool space = spacing.SpaceBefore(id);
+    const bool space =
+        spacing.SpaceBefore(id) && !(pairs && m > 0 && IsPairToken(engine, window.ids[m - 1]));
     if (id == 0) {
       if (space) {
         if (used + 1 > maxBytes) return;
@@ -283,9 +341,11 @@ void BuildWindowText(const SearchEngine& engine, const ContextWindow& window, ch
 
   BoundedText text = EmptyBoundedText(out, outSize, Overflow::kDropWhole);
   TokenSpacing spacing(s);
+  const bool pairs = s.CjkBigrams == 1;
   for (int32_t m = 0; m < window.length; ++m) {
     const int64_t id = window.ids[m];
-    const bool space = spacing.SpaceBefore(id);
+    const bool space =
+        spacing.SpaceBefore(id) && !(pairs && m > 0 && IsPairToken(engine, window.ids[m - 1]));
     if (id != 0) {
       const uint8_t mark = highlighting ? window.marks[m] : uint8_t{kMarkNone};
       const char* word = WordText(engine, id, window.variants[m]);

@@ -2,12 +2,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "output/bounded_text.h"
 #include "output/html_text.h"
 #include "output/writers.h"
 #include "render/highlight_tokens.h"
 #include "search/wildcard_match.h"
+#include "text/accent_map.h"
+#include "text/cjk_chars.h"
 #include "text/lower_case.h"
 
 namespace kerv {
@@ -34,8 +39,67 @@ bool AppendMarked(BoundedText* t, const char* piece) {
 // A text token against a query term: on UTF-8 sites the token is lower-cased
 // (the terms already are) and compared byte for byte; otherwise ASCII
 // letters compare without case.
+// On an index that asks for it (HighlightAccents 1) the token is first
+// mapped with the accent pairs, as the query and the page words were.
 bool TokenEqualsTerm(const SearchEngine& engine, const char* token, const char* term) {
+  if (engine.settings.HighlightAccents == 1 && engine.settings.MapAccents == 1) {
+    char mapped[kQueryTextSize];
+    const std::size_t n = strnlen(token, kTextTokenSize - 1);
+    std::memcpy(mapped, token, n);
+    mapped[n] = '\0';
+    MapAccents(engine, mapped);
+    return EqualsLowered(engine, mapped, kQueryTextSize - 1, term);
+  }
   return EqualsLowered(engine, token, kTextTokenSize - 1, term);
+}
+
+// Whether the CJK letter at `at` of `text` stands without CJK neighbours.
+bool StandsAlone(const char* text, std::size_t n, std::size_t at, std::size_t len) {
+  if (at + len < n && CjkCharLength(text + at + len, n - at - len) > 0) return false;
+  // The letter before: step back over continuation bytes.
+  if (at == 0) return true;
+  std::size_t prev = at - 1;
+  while (prev > 0 && (static_cast<unsigned char>(text[prev]) & 0xC0) == 0x80) --prev;
+  return CjkCharLength(text + prev, at - prev) == 0;
+}
+
+// A word token holding CJK letters, on an index of CJK pairs: the query's
+// runs are marked where they stand inside it (a run of one letter only
+// where that letter stands alone, as the index finds it). Returns false,
+// appending nothing, when the token holds no run of the query.
+bool AppendCjkMarked(const SearchEngine& engine, const char* token, BoundedText* out) {
+  const std::vector<std::string>& runs = engine.query.cjkRuns;
+  const std::size_t n = std::strlen(token);
+  bool any = false;
+  std::vector<std::pair<std::size_t, std::size_t>> marks;  // offset, length
+  for (std::size_t at = 0; at < n;) {
+    const std::size_t len = CjkCharLength(token + at, n - at);
+    std::size_t found = 0;
+    if (len > 0) {
+      for (const std::string& run : runs) {
+        if (run.size() > n - at || std::memcmp(token + at, run.data(), run.size()) != 0) continue;
+        if (run.size() == len && !StandsAlone(token, n, at, len)) continue;
+        found = run.size();
+        break;
+      }
+    }
+    if (found > 0) {
+      marks.emplace_back(at, found);
+      any = true;
+      at += found;
+    } else {
+      at += len > 0 ? len : 1;
+    }
+  }
+  if (!any) return false;
+  std::size_t done = 0;
+  for (const auto& [at, len] : marks) {
+    if (at > done) AppendBounded(out, std::string(token + done, at - done).c_str());
+    AppendMarked(out, std::string(token + at, len).c_str());
+    done = at + len;
+  }
+  if (done < n) AppendBounded(out, token + done);
+  return true;
 }
 
 // One token and its type; `type` kNoTextToken with an empty text when the
@@ -123,6 +187,7 @@ void WriteMarked(SearchEngine& engine, const char* text, const Section* target) 
   BoundedText phrase =
       p != nullptr ? EmptyBoundedText(p, kPhraseMatchSize, Overflow::kDropWhole) : BoundedText{};
   const bool caseSensitive = s.ToLowerSearchWords == 0;
+  const bool cjk = s.CjkBigrams == 1 && !engine.query.cjkRuns.empty();
 
   DecodeJoinEntities(text, a, room, s.WordJoinChars);
   TextTokenCursor cursor;
@@ -143,6 +208,11 @@ void WriteMarked(SearchEngine& engine, const char* text, const Section* target) 
       }
     }
     if (current.text[0] == '\0') break;
+    if (!matched && cjk && current.type == kWordToken &&
+        AppendCjkMarked(engine, current.text, &out)) {
+      current.type = NextTextToken(&cursor, nullptr, current.text, s.WordJoinChars);
+      continue;
+    }
     if (matched) {
       AppendMarked(&out, current.text);
     } else {

@@ -6,6 +6,7 @@
 
 #include "output/error_report.h"
 #include "output/html_text.h"
+#include "text/query_cjk.h"
 #include "text/stemmer.h"
 
 namespace kerv {
@@ -96,6 +97,7 @@ bool TokeniseQuery(SearchEngine& engine) {
     term[w] = 0;
     ++qt.termCount;
   }
+  if (!ReadCjkTerms(engine)) return OutOfMemory(engine);
 
   // The highlight copies share one zeroed block: a large one comes straight
   // from the system as zero pages, so copies that are never filled (no

@@ -17,6 +17,8 @@ namespace kerv {
 //    opening quote starts a new term (except right after '-', which then
 //    leads the quoted term), an unclosed quote runs to the end;
 //  - sets engine.query.seenQuote when the query had a quote;
+//  - on an index of CJK pairs, reads the terms holding CJK letters as
+//    those pairs (ReadCjkTerms, text/query_cjk.h);
 //  - allocates highlightTerms, one kTermSize buffer per term;
 //  - moves every term that begins with '-' after all the others.
 // A query that is empty yields no terms. Returns false when memory ran out:

@@ -11,6 +11,8 @@
 // release it.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "field_limits.h"
 
@@ -59,6 +61,11 @@ struct QueryState {
   bool seenQuote = false;
 
   QueryTerms qt;  // engine.query.qt.terms[i], engine.query.qt.termCount, ...
+
+  // On an index of CJK pairs: the runs of CJK letters of the terms that are
+  // not excluded, as typed (ReadCjkTerms), longest first; titles and
+  // descriptions highlight them inside their runs.
+  std::vector<std::string> cjkRuns;
 
   // The case-mapping table passed its check (LoadCaseTable).
   bool caseTableReady = false;

@@ -152,6 +152,8 @@ TEST_F(IndexerRun, HostileFilesAreIndexedOrReportedNeverACrash) {
   Write("empty.html", "");
   Write("notes.txt", "");
   config_.extensions = {".html", ".htm", ".txt"};
+  // Unfolded, the dictionary holds the decoded spelling itself.
+  config_.accentFolding = 0;
   IndexRun run = Index(config_);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string pageData = ReadFile(out_ + "/kerv_pagedata.kdat");

@@ -79,12 +79,22 @@ uint32_t IndexBuilder::ReservedToken(PieceKind kind, std::string_view text) {
   return id;
 }
 
-IndexBuilder::Resolved IndexBuilder::ResolveWord(std::string_view surface, bool create) {
-  if (const Resolved* cached = surfaceCache_.Find(surface)) return *cached;
+IndexBuilder::Resolved IndexBuilder::ResolveWord(std::string_view surface, bool create,
+                                                 std::string_view shown) {
+  // A pair shown as its first letter is remembered apart from the pair
+  // itself (a control byte never stands in a word).
+  std::string pairKey;
+  std::string_view key = surface;
+  if (!shown.empty()) {
+    pairKey.assign(surface);
+    pairKey += '\x01';
+    key = pairKey;
+  }
+  if (const Resolved* cached = surfaceCache_.Find(key)) return *cached;
   Resolved r{kNoWord, 0};
   std::string base;
   if (surface.size() > kMaxIndexWordLen || !normaliser_->Normalise(surface, &base)) {
-    surfaceCache_.Insert(surface, r);
+    surfaceCache_.Insert(key, r);
     return r;
   }
   auto found = wordByBase_.find(base);
@@ -104,17 +114,17 @@ IndexBuilder::Resolved IndexBuilder::ResolveWord(std::string_view surface, bool 
   // The page's own spelling, when it differs from the base word, is a variant
   // that snippets show in its place.
   WordEntry& entry = words_[r.word];
-  const std::string shown = EscapeMarkup(surface);
-  if (shown != entry.base && shown.size() <= kMaxVariantBytes) {
-    auto v = std::find(entry.variants.begin(), entry.variants.end(), shown);
+  const std::string text = EscapeMarkup(shown.empty() ? surface : shown);
+  if (text != entry.base && text.size() <= kMaxVariantBytes) {
+    auto v = std::find(entry.variants.begin(), entry.variants.end(), text);
     if (v != entry.variants.end()) {
       r.variant = static_cast<uint8_t>(v - entry.variants.begin() + 1);
     } else if (entry.variants.size() < kMaxVariantsPerWord) {
-      entry.variants.push_back(shown);
+      entry.variants.push_back(text);
       r.variant = static_cast<uint8_t>(entry.variants.size());
     }
   }
-  surfaceCache_.Insert(surface, r);
+  surfaceCache_.Insert(key, r);
   return r;
 }
 
@@ -152,6 +162,13 @@ void IndexBuilder::AddBlock(const std::string& text, bool title, bool heading,
       if (id != kNoWord) tokens.push_back({id, 0});
       continue;
     }
+    if (cjkPairs_ && MayHoldCjk(piece.text)) {
+      if (!AddCjkWord(piece.text, title, heading, maxTokens, page)) {
+        *truncated = true;
+        return;
+      }
+      continue;
+    }
     const Resolved r = ResolveWord(piece.text, true);
     if (r.word == kNoWord) continue;
     PageStat& stat = StatOf(r.word);
@@ -161,6 +178,73 @@ void IndexBuilder::AddBlock(const std::string& text, bool title, bool heading,
     stat.title = stat.title || title;
     stat.heading = stat.heading || heading;
     tokens.push_back({kWordBase + r.word, r.variant});
+  }
+}
+
+// Each letter of a run is a token: the pair it starts, shown as the letter,
+// or, for the run's last letter, the letter itself. The pairs count for the
+// page; a letter only when it is a run of its own.
+bool IndexBuilder::AddCjkWord(std::string_view word, bool title, bool heading,
+                              std::size_t maxTokens, IndexPageInput* page) {
+  auto& tokens = page->tokens;
+  auto push = [&](Resolved r, bool counted) {
+    if (r.word == kNoWord) return;
+    if (counted) {
+      PageStat& stat = StatOf(r.word);
+      if (stat.first == UINT32_MAX) stat.first = static_cast<uint32_t>(tokens.size());
+      ++stat.count;
+      stat.title = stat.title || title;
+      stat.heading = stat.heading || heading;
+    }
+    tokens.push_back({kWordBase + r.word, r.variant});
+  };
+  cjkParts_.clear();
+  SplitCjkRuns(word, &cjkParts_);
+  for (const WordPart& part : cjkParts_) {
+    if (tokens.size() >= maxTokens) return false;
+    if (part.kind == WordPart::kJoiner) {
+      const uint32_t id = ReservedToken(PieceKind::kJoiner, part.text);
+      if (id != kNoWord) tokens.push_back({id, 0});
+      continue;
+    }
+    if (part.kind == WordPart::kWord) {
+      push(ResolveWord(part.text, true), true);
+      continue;
+    }
+    cjkChars_.clear();
+    CjkCharacters(part.text, &cjkChars_);
+    const std::size_t n = cjkChars_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (tokens.size() >= maxTokens) return false;
+      const std::string_view c = cjkChars_[i];
+      if (i + 1 < n) {
+        const std::string_view pair(c.data(), c.size() + cjkChars_[i + 1].size());
+        push(ResolveWord(pair, true, c), true);
+      } else {
+        push(ResolveWord(c, true), n == 1);
+      }
+    }
+  }
+  return true;
+}
+
+template <typename Use>
+void IndexBuilder::ForEachSearchWord(std::string_view word, Use use) {
+  if (!cjkPairs_ || !MayHoldCjk(word)) {
+    use(word);
+    return;
+  }
+  cjkParts_.clear();
+  SplitCjkRuns(word, &cjkParts_);
+  for (const WordPart& part : cjkParts_) {
+    if (part.kind == WordPart::kWord) use(part.text);
+    if (part.kind != WordPart::kCjk) continue;
+    cjkChars_.clear();
+    CjkCharacters(part.text, &cjkChars_);
+    if (cjkChars_.size() == 1) use(part.text);
+    for (std::size_t i = 0; i + 1 < cjkChars_.size(); ++i) {
+      use(std::string_view(cjkChars_[i].data(), cjkChars_[i].size() + cjkChars_[i + 1].size()));
+    }
   }
 }
 
@@ -191,16 +275,20 @@ void IndexBuilder::AddPage(PageWords* words, IndexPageInput page) {
   SplitText(words->description, splitClasses_, &pieces_);
   for (const TextPiece& piece : pieces_) {
     if (piece.kind != PieceKind::kWord) continue;
-    const Resolved r = ResolveWord(piece.text, true);
-    if (r.word != kNoWord) StatOf(r.word).description = true;
+    ForEachSearchWord(piece.text, [&](std::string_view w) {
+      const Resolved r = ResolveWord(w, true);
+      if (r.word != kNoWord) StatOf(r.word).description = true;
+    });
   }
   pieces_.clear();
   SplitText(words->urlPath, splitClasses_, &pieces_);
   for (const TextPiece& piece : pieces_) {
     if (piece.kind != PieceKind::kWord) continue;
-    const Resolved r = ResolveWord(piece.text, false);
-    if (r.word == kNoWord) continue;
-    if (PageStat* stat = FindStat(r.word)) stat->url = true;
+    ForEachSearchWord(piece.text, [&](std::string_view w) {
+      const Resolved r = ResolveWord(w, false);
+      if (r.word == kNoWord) return;
+      if (PageStat* stat = FindStat(r.word)) stat->url = true;
+    });
   }
 
   const auto pageNumber = static_cast<uint32_t>(pages_.size());

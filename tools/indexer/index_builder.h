@@ -70,6 +70,10 @@ class IndexBuilder {
  public:
   IndexBuilder(WordNormaliser* normaliser, std::string joinChars);
 
+  // Runs of Chinese, Japanese and Korean letters become overlapping pairs
+  // (text/cjk_chars.h); off, such a run is a word like any other.
+  void SetCjkPairs(bool on) { cjkPairs_ = on; }
+
   // Skip words: found by search.cgi but listed as common, with no page list.
   void AddSkipWord(const std::string& word);
 
@@ -118,11 +122,21 @@ class IndexBuilder {
   static constexpr uint32_t kWordBase = 2;
   static constexpr uint32_t kReservedTag = 0x80000000u;
 
-  Resolved ResolveWord(std::string_view surface, bool create);
+  // With `shown` (a CJK pair shown as its first character) the variant is
+  // made from `shown` instead of the surface.
+  Resolved ResolveWord(std::string_view surface, bool create, std::string_view shown = {});
   uint32_t ReservedToken(PieceKind kind, std::string_view text);
   // Adds the tokens of one block while the page holds fewer than maxTokens.
   void AddBlock(const std::string& text, bool title, bool heading, std::size_t maxTokens,
                 IndexPageInput* page, bool* truncated);
+  // The tokens of a word piece that holds CJK letters; false when the page
+  // reached maxTokens.
+  bool AddCjkWord(std::string_view word, bool title, bool heading, std::size_t maxTokens,
+                  IndexPageInput* page);
+  // Calls `use` with each word a piece is looked up as: the piece, or its
+  // CJK pairs, single-letter runs and other parts.
+  template <typename Use>
+  void ForEachSearchWord(std::string_view word, Use use);
   // The page's stat of `word`, made on its first use on the page.
   PageStat& StatOf(uint32_t word);
   PageStat* FindStat(uint32_t word);
@@ -152,6 +166,9 @@ class IndexBuilder {
   std::vector<uint32_t> statSlot_;
   std::vector<uint32_t> statPage_;
   std::vector<TextPiece> pieces_;
+  bool cjkPairs_ = false;
+  std::vector<WordPart> cjkParts_;
+  std::vector<std::string_view> cjkChars_;
   std::vector<TextTokenInput> tokens_;
 };
 

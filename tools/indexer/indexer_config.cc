@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "accent_folding.h"
 #include "content_rules.h"
 #include "field_limits.h"
 
@@ -192,6 +193,7 @@ const SwitchKey kIntKeys[] = {
     {"typographic_quotes", &IndexerConfig::typographicQuotes, 0, 1},
     {"main_content", &IndexerConfig::mainContent, 0, 1},
     {"compound_words", &IndexerConfig::compoundWords, 0, 1},
+    {"cjk_bigrams", &IndexerConfig::cjkBigrams, 0, 1},
 };
 
 struct TextKey {
@@ -257,8 +259,21 @@ bool ReadSkipWordsFile(const std::string& path, IndexerConfig* config, std::stri
 
 }  // namespace
 
+bool FoldsAccents(const IndexerConfig& config) {
+  return config.accentFolding >= 0 ? config.accentFolding == 1
+                                   : FoldsAccentsByDefault(config.stemmingAlgo);
+}
+
 std::vector<std::pair<std::string, std::string>> EffectiveAccents(const IndexerConfig& config) {
   std::vector<std::pair<std::string, std::string>> accents = config.accents;
+  if (FoldsAccents(config)) {
+    const std::size_t configured = accents.size();
+    for (const AccentFold& fold : kAccentFolds) {
+      bool given = false;
+      for (std::size_t i = 0; i < configured && !given; ++i) given = accents[i].first == fold.accent;
+      if (!given) accents.emplace_back(fold.accent, fold.plain);
+    }
+  }
   if (config.typographicQuotes == 1) {
     for (const auto& pair : {std::pair<std::string, std::string>{"\xe2\x80\x98", "'"},
                              {"\xe2\x80\x99", "'"},
@@ -319,6 +334,16 @@ bool ApplyConfigValue(const std::string& rawKey, const std::string& rawValue,
       return false;
     }
     config->stemmingAlgo = algo;
+  } else if (key == "accent_folding") {
+    int32_t on;
+    if (value == "auto") {
+      config->accentFolding = -1;
+    } else if (ParseSwitch(value, &on)) {
+      config->accentFolding = on;
+    } else {
+      *error = "accent_folding must be auto, 1 or 0";
+      return false;
+    }
   } else if (key == "form") {
     if (value == "none") {
       config->formFormat = 0;

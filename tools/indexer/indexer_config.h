@@ -67,6 +67,12 @@ struct IndexerConfig {
   // straight double quote as a replacement). Accent pairs added after the
   // configured ones.
   int32_t typographicQuotes = 1;
+  // Accent folding (accent_folding.h): 1 on, 0 off, -1 as the language
+  // suggests. The pairs follow the configured ones.
+  int32_t accentFolding = -1;
+  // Runs of Chinese, Japanese and Korean letters indexed as character pairs
+  // (text/cjk_chars.h).
+  int32_t cjkBigrams = 1;
   int32_t minWordLength = 1;
   // Larger page files are left out with a warning, unread: a stray disk
   // image or log named .html would otherwise cost its size in memory.
@@ -139,9 +145,13 @@ struct IndexerConfig {
   bool quiet = false;
 };
 
-// The accent pairs a run uses: the configured ones, then the curly quotes
-// when typographicQuotes is on.
+// The accent pairs a run uses: the configured ones, then the accent folding
+// pairs when folding is on, then the curly quotes when typographicQuotes is
+// on (a pair whose accented text came earlier is left out).
 std::vector<std::pair<std::string, std::string>> EffectiveAccents(const IndexerConfig& config);
+
+// Whether the run folds accents (accentFolding, or the language's default).
+bool FoldsAccents(const IndexerConfig& config);
 
 // The stemming language number of `name` ("english", "none", ...): 0..15, -1
 // for "none", -2 when unknown.

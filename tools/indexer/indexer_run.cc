@@ -470,6 +470,7 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   }
 
   IndexBuilder builder(&normaliser, config.wordJoinChars);
+  builder.SetCjkPairs(config.cjkBigrams == 1);
   for (const std::string& w : config.skipWords) builder.AddSkipWord(w);
   PageIndexer pages{config, report, *summary, builder, output.dir(), {}, {}, false, {}};
   for (const std::string& selector : config.skipElements) {

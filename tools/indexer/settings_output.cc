@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "field_limits.h"
+
 namespace kerv {
 namespace {
 
@@ -19,7 +21,8 @@ constexpr const char* kComputedKeys[] = {
     "DictReservedLimit", "DictReservedPrefixes", "DictReservedSuffixes", "DictReservedNoSpaces",
     "OutputVariantBufferSize", "OutputBasewordBufferSize", "NumCats", "NumCatBytes",
     "NumMetaFields", "NumSpellings", "NumRecommended", "UseStemming", "StemmingAlgo",
-    "MapAccents", "UseCats", "UseMetaFields", "MaxKeyWordLineLen", "PhraseAllOccurrences"};
+    "MapAccents", "UseCats", "UseMetaFields", "MaxKeyWordLineLen", "PhraseAllOccurrences",
+    "CjkBigrams"};
 
 bool SetRawSetting(const std::string& key, const std::string& value, SettingsInput* s,
                    std::string* error) {
@@ -127,11 +130,23 @@ bool MakeSettings(const IndexerConfig& config, const IndexFacts& facts, Settings
   const auto accents = EffectiveAccents(config);
   if (!accents.empty()) {
     s->MapAccents = 1;
+    // search.cgi reads each list from one line of the settings file.
+    std::size_t accentLine = 0;
+    std::size_t normalLine = 0;
     for (const auto& [accent, normal] : accents) {
       s->accentChars.push_back(accent);
       s->normalChars.push_back(normal);
+      accentLine += accent.size() + 3;
+      normalLine += normal.size() + 3;
+    }
+    if (accentLine + 16 >= kSettingsLineSize || normalLine + 16 >= kSettingsLineSize) {
+      *error = "the accent pairs do not fit the settings file's line of " +
+               std::to_string(kSettingsLineSize - 1) + " bytes: configure fewer";
+      return false;
     }
   }
+  s->HighlightAccents = s->MapAccents == 1 && FoldsAccents(config) ? 1 : 0;
+  s->CjkBigrams = config.cjkBigrams;
 
   // What search.cgi shows.
   s->FormFormat = config.formFormat;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/cjk_chars.h"
+
 namespace kerv {
 namespace {
 
@@ -245,6 +247,46 @@ void SplitText(std::string_view text, const SplitClasses& ascii, std::vector<Tex
       pos += len;
     }
     SplitRun(text.substr(runStart, pos - runStart), chars, out);
+  }
+}
+
+bool MayHoldCjk(std::string_view word) {
+  for (const char c : word) {
+    if (static_cast<unsigned char>(c) >= 0xE0) return true;
+  }
+  return false;
+}
+
+void SplitCjkRuns(std::string_view word, std::vector<WordPart>* out) {
+  std::size_t pos = 0;
+  while (pos < word.size()) {
+    const std::size_t start = pos;
+    std::size_t len = CjkCharLength(word.data() + pos, word.size() - pos);
+    const bool cjk = len > 0;
+    bool letters = false;
+    while (pos < word.size()) {
+      len = CjkCharLength(word.data() + pos, word.size() - pos);
+      if ((len > 0) != cjk) break;
+      if (len == 0) {
+        const auto b = static_cast<unsigned char>(word[pos]);
+        letters = letters || b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') ||
+                  (b >= 'A' && b <= 'Z');
+        len = 1;
+      }
+      pos += len;
+    }
+    const std::string_view text = word.substr(start, pos - start);
+    out->push_back({cjk ? WordPart::kCjk : letters ? WordPart::kWord : WordPart::kJoiner, text});
+  }
+}
+
+void CjkCharacters(std::string_view run, std::vector<std::string_view>* out) {
+  std::size_t pos = 0;
+  while (pos < run.size()) {
+    std::size_t len = CjkCharLength(run.data() + pos, run.size() - pos);
+    if (len == 0) len = 1;  // not a CJK run: byte by byte
+    out->push_back(run.substr(pos, len));
+    pos += len;
   }
 }
 

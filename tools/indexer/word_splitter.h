@@ -58,6 +58,23 @@ void SplitText(std::string_view text, const SplitClasses& classes, std::vector<T
 // The same, with the classes made from `joinChars` on the spot.
 void SplitText(std::string_view text, std::string_view joinChars, std::vector<TextPiece>* out);
 
+// A word piece cut where Chinese, Japanese and Korean letters begin and end
+// (text/cjk_chars.h): runs of those letters, and the other parts of the word
+// between them ("東京Tower" -> CJK "東京", word "Tower"). A part left with no
+// letter or digit (the "-" of "東-京" when '-' joins words) is a joiner.
+struct WordPart {
+  enum Kind { kCjk, kWord, kJoiner } kind;
+  std::string_view text;
+};
+void SplitCjkRuns(std::string_view word, std::vector<WordPart>* out);
+
+// True when `word` holds a byte from 0x80 (only such words can hold a CJK
+// letter): the quick test before SplitCjkRuns.
+bool MayHoldCjk(std::string_view word);
+
+// The characters of a CJK run, each as its bytes.
+void CjkCharacters(std::string_view run, std::vector<std::string_view>* out);
+
 }  // namespace kerv
 
 #endif  // KERV_INDEXER_WORD_SPLITTER_H_
