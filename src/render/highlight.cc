@@ -39,10 +39,10 @@ bool AppendMarked(BoundedText* t, const char* piece) {
 // A text token against a query term: on UTF-8 sites the token is lower-cased
 // (the terms already are) and compared byte for byte; otherwise ASCII
 // letters compare without case.
-// On an index that asks for it (HighlightAccents 1) the token is first
+// On an index that asks for it (AccentFolding 1) the token is first
 // mapped with the accent pairs, as the query and the page words were.
 bool TokenEqualsTerm(const SearchEngine& engine, const char* token, const char* term) {
-  if (engine.settings.HighlightAccents == 1 && engine.settings.MapAccents == 1) {
+  if (engine.settings.AccentFolding == 1 && engine.settings.MapAccents == 1) {
     char mapped[kQueryTextSize];
     const std::size_t n = strnlen(token, kTextTokenSize - 1);
     std::memcpy(mapped, token, n);

@@ -12,6 +12,7 @@
 #include "output/writers.h"
 #include "suggest/sound_alike.h"
 #include "suggest/spelling_list.h"
+#include "text/accent_map.h"
 #include "text/lower_case.h"
 #include "text/stemmer.h"
 
@@ -52,6 +53,15 @@ bool IsCandidate(SearchEngine& engine, int32_t w, const char* term, WordScratch*
   std::size_t n = strnlen(form, sizeof scratch->text - 1);
   std::memcpy(scratch->text, form, n);
   scratch->text[n] = '\0';
+  if (engine.settings.AccentFolding == 1 && engine.settings.MapAccents == 1) {
+    // "crème" is no other word than "creme" on an index that folds accents.
+    char mapped[kQueryTextSize];
+    std::memcpy(mapped, scratch->text, n + 1);
+    MapAccents(engine, mapped);
+    n = strnlen(mapped, sizeof scratch->text - 1);
+    std::memcpy(scratch->text, mapped, n);
+    scratch->text[n] = '\0';
+  }
   n = LowerText(engine, scratch->text, sizeof scratch->text);
   if (engine.settings.UseStemming == 1) StemWord(engine, scratch->text, n, sizeof scratch->text);
   return std::strcmp(scratch->text, term) != 0;

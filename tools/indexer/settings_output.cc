@@ -145,7 +145,7 @@ bool MakeSettings(const IndexerConfig& config, const IndexFacts& facts, Settings
       return false;
     }
   }
-  s->HighlightAccents = s->MapAccents == 1 && FoldsAccents(config) ? 1 : 0;
+  s->AccentFolding = s->MapAccents == 1 && FoldsAccents(config) ? 1 : 0;
   s->CjkBigrams = config.cjkBigrams;
 
   // What search.cgi shows.
