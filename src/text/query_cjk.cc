@@ -59,7 +59,7 @@ void CollectRuns(std::string_view word, std::vector<std::string>* runs) {
 
 }  // namespace
 
-bool ExpandCjkWord(std::string_view word, bool endsPhrase, std::vector<std::string>* out) {
+bool ExpandCjkWord(std::string_view word, CjkWordPlace place, std::vector<std::string>* out) {
   // The parts: runs of CJK letters and the text between them.
   struct Part {
     bool cjk;
@@ -108,7 +108,8 @@ bool ExpandCjkWord(std::string_view word, bool endsPhrase, std::vector<std::stri
       pair += p.chars[i + 1];
       out->push_back(std::move(pair));
     }
-    if (!(endsPhrase && k == lastWord)) out->emplace_back(p.chars[n - 1]);
+    const bool followed = k < lastWord || place == CjkWordPlace::kInPhrase;
+    if (followed && place != CjkWordPlace::kAlone) out->emplace_back(p.chars[n - 1]);
   }
   return any;
 }
@@ -135,8 +136,10 @@ bool ReadCjkTerms(SearchEngine& engine) {
       for (std::string_view w : phraseWords) CollectRuns(w, &engine.query.cjkRuns);
     }
     for (std::size_t k = 0; k < phraseWords.size(); ++k) {
-      // Without phrases every word stands alone, so no run is followed.
-      ExpandCjkWord(phraseWords[k], !phrases || k + 1 == phraseWords.size(), &words);
+      const CjkWordPlace place = !phrases ? CjkWordPlace::kAlone
+                                 : k + 1 == phraseWords.size() ? CjkWordPlace::kEndsPhrase
+                                                               : CjkWordPlace::kInPhrase;
+      ExpandCjkWord(phraseWords[k], place, &words);
     }
     if (words.empty()) continue;
     const std::string mark = excluded ? "-" : "";

@@ -25,11 +25,16 @@
 
 namespace kerv {
 
+// Where the word stands: inside a phrase (another word follows), at the
+// end of a phrase, or alone as a term of its own.
+enum class CjkWordPlace { kInPhrase, kEndsPhrase, kAlone };
+
 // Appends the words that `word` (no spaces) stands for to `out`: its CJK
-// runs as above, its other parts as they are. `endsPhrase`: no word of the
-// phrase follows (the run's last letter is then not added). Returns
-// whether the word held a CJK letter.
-bool ExpandCjkWord(std::string_view word, bool endsPhrase, std::vector<std::string>* out);
+// runs as above, its other parts as they are. A run's last letter is added
+// where a word follows it in the phrase; never for a word alone (each of
+// its words is then a term of its own). Returns whether the word held a
+// CJK letter.
+bool ExpandCjkWord(std::string_view word, CjkWordPlace place, std::vector<std::string>* out);
 
 // Rewrites the terms of engine.query.qt as above when the index asks for
 // it (call after the query has been cut into terms, before PrepareTerms).

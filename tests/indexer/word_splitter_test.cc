@@ -93,5 +93,42 @@ TEST(SplitText, MalformedBytesAndLongRunsAreSafe) {
   EXPECT_LE(pieces[0].text.size(), kMaxPunctuationRun);
 }
 
+// A word piece cut where CJK letters begin and end: "c:" runs, "w:" other
+// words, "j:" parts without letters.
+TEST(SplitCjkRuns, CutsAWordAtTheEdgesOfItsCjkRuns) {
+  struct Case {
+    const char* word;
+    const char* parts;
+  } cases[] = {
+      {"東京大学", "c:東京大学"},
+      {"東京Tower", "c:東京 w:Tower"},
+      {"Tower東京2", "w:Tower c:東京 w:2"},
+      {"東-京", "c:東 j:- c:京"},
+      {"コーヒー", "c:コーヒー"},        // the prolonged sound mark belongs to the run
+      {"서울대학교", "c:서울대학교"},
+      {"ｶﾀｶﾅ", "c:ｶﾀｶﾅ"},              // half-width katakana
+      {"\xf0\xa0\x80\x80字", "c:\xf0\xa0\x80\x80字"},  // an extension B ideograph
+      {"caf\xc3\xa9", "w:caf\xc3\xa9"},        // accented Latin is no CJK
+      {"\xe6\x9d", "w:\xe6\x9d"},              // a cut-off sequence is no letter
+  };
+  for (const Case& c : cases) {
+    std::vector<WordPart> parts;
+    SplitCjkRuns(c.word, &parts);
+    std::string out;
+    for (const WordPart& p : parts) {
+      if (!out.empty()) out += ' ';
+      out += p.kind == WordPart::kCjk ? "c:" : p.kind == WordPart::kWord ? "w:" : "j:";
+      out += p.text;
+    }
+    EXPECT_EQ(out, c.parts) << c.word;
+  }
+  std::vector<std::string_view> chars;
+  CjkCharacters("東京\xf0\xa0\x80\x80", &chars);
+  EXPECT_EQ(chars, (std::vector<std::string_view>{"東", "京", "\xf0\xa0\x80\x80"}));
+  // CJK punctuation ends a word, as before; between two runs it is a joiner
+  // (no space on either side).
+  EXPECT_EQ(Pieces("東京。「大学」"), "w:東京 j:。「 w:大学 s:」");
+}
+
 }  // namespace
 }  // namespace kerv
