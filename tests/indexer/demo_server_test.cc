@@ -99,6 +99,14 @@ TEST(DemoServer, ServesSearchesOverHttpAndStopsOnInterrupt) {
       << page;
   EXPECT_NE(page.find("<p class=\"site-name\"><a href=\"/index.html\">Ashgrove Community Orchard"),
             std::string::npos);
+  // Japanese by its pairs, and French without its accents, on the news page
+  // of the twin orchards.
+  EXPECT_NE(HttpGet(port, "/search.cgi?kerv_query=%E5%A4%A9%E6%B0%97")  // 天気
+                .find("今年の春は<span class=\"highlight\">天気</span>が良く"),
+            std::string::npos);
+  EXPECT_NE(HttpGet(port, "/search.cgi?kerv_query=cafe+cote")
+                .find("Verger de la <span class=\"highlight\">Côte</span> in Normandy"),
+            std::string::npos);
   EXPECT_NE(HttpGet(port, "/kerv-highlight.js").find("200 OK"), std::string::npos);
   EXPECT_NE(HttpGet(port, "/guides/winter-pruning.html").find("200 OK"), std::string::npos);
   // The index files are for search.cgi only.
