@@ -11,9 +11,11 @@
 //   page text  one token per character; a character that has a successor in
 //              its run is stored as the pair it starts (shown as the
 //              character alone, the pair's variant), the run's last
-//              character as itself, so snippets read as the page does and a
-//              pair token always continues with the next character of its
-//              run (snippets put no space after it);
+//              character as a suffix mark (no query finds it, phrases pass
+//              over it, no space before it), so snippets read as the page
+//              does and a pair token always continues with the next
+//              character of its run (snippets put no space after it); a
+//              character that is a run of its own is a word;
 //   page lists every pair, and a character that is a run of its own;
 //   queries    a run of two is the pair; a longer run is the phrase of its
 //              pairs (consecutive in the page text); a run of one is the

@@ -59,7 +59,7 @@ void CollectRuns(std::string_view word, std::vector<std::string>* runs) {
 
 }  // namespace
 
-bool ExpandCjkWord(std::string_view word, CjkWordPlace place, std::vector<std::string>* out) {
+bool ExpandCjkWord(std::string_view word, std::vector<std::string>* out) {
   // The parts: runs of CJK letters and the text between them.
   struct Part {
     bool cjk;
@@ -83,17 +83,7 @@ bool ExpandCjkWord(std::string_view word, CjkWordPlace place, std::vector<std::s
     p.text = std::string_view(p.text.data(), p.text.size() + 1);
     ++pos;
   }
-  // The last part that gives a word: a run is followed by another word only
-  // when a later part has letters.
-  std::size_t lastWord = parts.size();
-  for (std::size_t k = parts.size(); k-- > 0;) {
-    if (parts[k].cjk || HasLetters(parts[k].text)) {
-      lastWord = k;
-      break;
-    }
-  }
-  for (std::size_t k = 0; k < parts.size(); ++k) {
-    const Part& p = parts[k];
+  for (const Part& p : parts) {
     if (!p.cjk) {
       if (HasLetters(p.text)) out->emplace_back(p.text);
       continue;
@@ -108,8 +98,6 @@ bool ExpandCjkWord(std::string_view word, CjkWordPlace place, std::vector<std::s
       pair += p.chars[i + 1];
       out->push_back(std::move(pair));
     }
-    const bool followed = k < lastWord || place == CjkWordPlace::kInPhrase;
-    if (followed && place != CjkWordPlace::kAlone) out->emplace_back(p.chars[n - 1]);
   }
   return any;
 }
@@ -135,12 +123,7 @@ bool ReadCjkTerms(SearchEngine& engine) {
     if (!excluded) {
       for (std::string_view w : phraseWords) CollectRuns(w, &engine.query.cjkRuns);
     }
-    for (std::size_t k = 0; k < phraseWords.size(); ++k) {
-      const CjkWordPlace place = !phrases ? CjkWordPlace::kAlone
-                                 : k + 1 == phraseWords.size() ? CjkWordPlace::kEndsPhrase
-                                                               : CjkWordPlace::kInPhrase;
-      ExpandCjkWord(phraseWords[k], place, &words);
-    }
+    for (std::string_view w : phraseWords) ExpandCjkWord(w, &words);
     if (words.empty()) continue;
     const std::string mark = excluded ? "-" : "";
     if (!phrases || words.size() == 1) {

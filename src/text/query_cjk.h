@@ -9,9 +9,9 @@
 //   "東京大学"  the phrase of its pairs: 東京 京大 大学 (consecutive in the
 //              page text, so the page holds the run itself)
 //   "東"       the letter (pages where it stands alone)
-//   "東京tower" the phrase 東京 京 tower: a run followed by another word in
-//              the phrase ends with its last letter, the token the page
-//              text holds there
+//   "東京tower" the phrase 東京 tower: the run directly followed by the word
+//              (the page text holds the run's last letter as a mark between
+//              them, which phrases pass over)
 //
 // Without phrases (AllowExactPhrase 0) the words become separate terms,
 // all of them required when the search is for all words. On every other
@@ -25,16 +25,10 @@
 
 namespace kerv {
 
-// Where the word stands: inside a phrase (another word follows), at the
-// end of a phrase, or alone as a term of its own.
-enum class CjkWordPlace { kInPhrase, kEndsPhrase, kAlone };
-
 // Appends the words that `word` (no spaces) stands for to `out`: its CJK
-// runs as above, its other parts as they are. A run's last letter is added
-// where a word follows it in the phrase; never for a word alone (each of
-// its words is then a term of its own). Returns whether the word held a
-// CJK letter.
-bool ExpandCjkWord(std::string_view word, CjkWordPlace place, std::vector<std::string>* out);
+// runs as above, its other parts as they are. Returns whether the word held
+// a CJK letter.
+bool ExpandCjkWord(std::string_view word, std::vector<std::string>* out);
 
 // Rewrites the terms of engine.query.qt as above when the index asks for
 // it (call after the query has been cut into terms, before PrepareTerms).

@@ -90,8 +90,11 @@ class CjkSite : public ::testing::Test {
     dir_->Write("site/tokyo.html", Page("東京大学の案内", "<p>東京大学は日本の大学です。</p>"));
     dir_->Write("site/weather.html", Page("今日の天気", "<p>明日の天気は雨。</p>"));
     dir_->Write("site/apart.html",
-                Page("Places", "<p>京都 大学 東京 tower and 東京Tower, 京 and 都 apart.</p>"));
-    dir_->Write("site/cat.html", Page("Pets", "<p>猫 is a cat; 서울 대학교 in Korean.</p>"));
+                Page("Places", "<p>京都 大学 東京 tower and 東京Tower.</p>"));
+    // 京 stands alone here, not on apart.html: a page list of its own that
+    // a phrase must not require.
+    dir_->Write("site/cat.html",
+                Page("Pets", "<p>猫 is a cat; 서울 대학교 in Korean; 京 and 都 apart.</p>"));
     IndexSite(*dir_, "data", {});
     IndexSite(*dir_, "plain", {{"cjk_bigrams", "0"}});
   }
@@ -117,33 +120,31 @@ TEST_F(CjkSite, RunsAreFoundByTheirPairsAndShownAsWritten) {
       {"東京", Found(2, {Block("result_block", tokyo, Mark("東京") + "大学の案内",
                                Mark("東京") + "大学は日本の大学です。"),
                          Block("result_altblock", apart, "Places",
-                               Mark("東京") + " tower and " + Mark("東京") +
-                                   " Tower, 京 and 都 apart.")})},
+                               Mark("東京") + " tower and " + Mark("東京") + " Tower.")})},
       {"天気", Found(1, {Block("result_block", "/weather.html", "今日の" + Mark("天気"),
                                "明日の" + Mark("天気") + "は雨。")})},
       {"大学", Found(2, {Block("result_block", tokyo, "東京" + Mark("大学") + "の案内",
                                "東京" + Mark("大学") + "は日本の" + Mark("大学") + "です。"),
                          Block("result_altblock", apart, "Places",
-                               Mark("大学") + " 東京 tower and 東京 Tower, 京 and 都 apart.")})},
+                               Mark("大学") + " 東京 tower and 東京 Tower.")})},
       // A longer run must stand whole: apart.html holds 東京 and 大学, not
       // 東京大学.
       {"東京大学", Found(1, {Block("result_block", tokyo, Mark("東京大学") + "の案内",
                                    Mark("東京大学") + "は日本の大学です。")})},
       // A letter standing alone; the same letter inside a run is not it.
       {"猫", Found(1, {Block("result_block", "/cat.html", "Pets",
-                             Mark("猫") + " is a cat; 서울 대학교 in Korean.")})},
-      {"京", Found(1, {Block("result_block", apart, "Places",
-                             Mark("京") + " and 都 apart.")})},
+                             Mark("猫") + " is a cat; 서울 대학교 in Korean; 京 and 都 apart.")})},
+      {"京", Found(1, {Block("result_block", "/cat.html", "Pets",
+                             "is a cat; 서울 대학교 in Korean; " + Mark("京") + " and 都 apart.")})},
       // The pair, not its letters apart.
       {"京都", Found(1, {Block("result_block", apart, "Places",
-                               Mark("京都") + " 大学 東京 tower and 東京 Tower, 京 and 都 "
-                               "apart.")})},
-      // Latin and CJK typed together: the run directly before the word
-      // (the snippet stands at the phrase's last place).
+                               Mark("京都") + " 大学 東京 tower and 東京 Tower.")})},
+      // Latin and CJK typed together: the run directly before the word.
       {"東京tower", Found(1, {Block("result_block", apart, "Places",
-                                    Mark("東京 Tower") + ", 京 and 都 apart.")})},
+                                    Mark("東京 tower") + " and " + Mark("東京 Tower") + ".")})},
       {"대학교", Found(1, {Block("result_block", "/cat.html", "Pets",
-                                 "猫 is a cat; 서울 " + Mark("대학교") + " in Korean.")})},
+                                 "猫 is a cat; 서울 " + Mark("대학교") +
+                                     " in Korean; 京 and 都 apart.")})},
       {"北京", kNothing},
   };
   for (const Case& c : cases) EXPECT_EQ(Results(Search(Data(), c.query)), c.results) << c.query;
@@ -155,7 +156,7 @@ TEST_F(CjkSite, AnIndexWithoutPairsReadsRunsAsWordsAsBefore) {
   // A run is one word: only the whole run is found.
   EXPECT_EQ(Results(Search(plain, "東京")),
             Found(1, {Block("result_block", "/apart.html", "Places",
-                            Mark("東京") + " tower and 東京Tower, 京 and 都 apart.")}));
+                            Mark("東京") + " tower and 東京Tower.")}));
   EXPECT_EQ(Results(Search(plain, "天気")), kNothing);
 }
 

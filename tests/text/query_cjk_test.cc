@@ -33,27 +33,23 @@ TEST(CjkChars, TheTableHoldsTheLettersOfTheFourScriptsAndNoPunctuation) {
   EXPECT_EQ(CjkCharLength("\xe6\x41\x41", 3), 0u);  // not a sequence
 }
 
-TEST(ExpandCjkWord, RunsBecomeTheirPairsAndALastLetterWhereAWordFollows) {
+TEST(ExpandCjkWord, RunsBecomeTheirPairsAndALetterAloneStaysALetter) {
   struct Case {
     const char* word;
-    CjkWordPlace place;
     std::vector<std::string> words;
   } cases[] = {
-      {"東京", CjkWordPlace::kEndsPhrase, {"東京"}},
-      {"東京大学", CjkWordPlace::kEndsPhrase, {"東京", "京大", "大学"}},
-      {"東京大学", CjkWordPlace::kInPhrase, {"東京", "京大", "大学", "学"}},
-      {"東", CjkWordPlace::kEndsPhrase, {"東"}},
-      {"東", CjkWordPlace::kInPhrase, {"東"}},
-      {"東京tower", CjkWordPlace::kEndsPhrase, {"東京", "京", "tower"}},
-      {"東京tower", CjkWordPlace::kAlone, {"東京", "tower"}},
-      {"tower東京", CjkWordPlace::kEndsPhrase, {"tower", "東京"}},
-      {"東京-", CjkWordPlace::kEndsPhrase, {"東京"}},  // a mark after the run is no word
-      {"東-京", CjkWordPlace::kEndsPhrase, {"東", "京"}},
-      {"tower", CjkWordPlace::kEndsPhrase, {"tower"}},
+      {"東京", {"東京"}},
+      {"東京大学", {"東京", "京大", "大学"}},
+      {"東", {"東"}},
+      {"東京tower", {"東京", "tower"}},
+      {"tower東京", {"tower", "東京"}},
+      {"東京-", {"東京"}},  // a mark after the run is no word
+      {"東-京", {"東", "京"}},
+      {"tower", {"tower"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> out;
-    EXPECT_EQ(ExpandCjkWord(c.word, c.place, &out), std::string(c.word) != "tower");
+    EXPECT_EQ(ExpandCjkWord(c.word, &out), std::string(c.word) != "tower");
     EXPECT_EQ(out, c.words) << c.word;
   }
 }
@@ -81,8 +77,8 @@ TEST(ReadCjkTerms, QueryRunsAreReadAsTheIndexStoredThem) {
   } cases[] = {
       {"東京 天気", 1, 1, {"東京", "天気"}, false},
       {"東京大学", 1, 1, {"東京 京大 大学"}, true},
-      {"\"東京 tower\"", 1, 1, {"東京 京 tower"}, true},
-      {"東京tower apple", 1, 1, {"東京 京 tower", "apple"}, true},
+      {"\"東京 tower\"", 1, 1, {"東京 tower"}, true},
+      {"東京tower apple", 1, 1, {"東京 tower", "apple"}, true},
       {"-東京大学 apple", 1, 1, {"apple", "-東京 京大 大学"}, true},
       {"東* 京?", 1, 1, {"東*", "京?"}, false},  // patterns stay patterns
       // Without phrases every pair is a term of its own.

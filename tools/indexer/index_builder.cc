@@ -52,7 +52,7 @@ void IndexBuilder::AddSkipWord(const std::string& word) {
   if (normaliser_->Normalise(word, &base)) skipBases_.insert(base);
 }
 
-uint32_t IndexBuilder::ReservedToken(PieceKind kind, std::string_view text) {
+uint32_t IndexBuilder::ReservedToken(PieceKind kind, std::string_view text, bool letter) {
   const int slot = KindSlot(kind);
   // Most marks are one ASCII byte: those are looked up in a table.
   uint32_t* quick = nullptr;
@@ -70,7 +70,8 @@ uint32_t IndexBuilder::ReservedToken(PieceKind kind, std::string_view text) {
   }
   std::size_t total = 0;
   for (const auto& r : reserved_) total += r.size();
-  if (total >= kMaxReservedEntries) return kNoWord;
+  if (!letter && total - cjkLetters_ >= kMaxReservedEntries) return kNoWord;
+  if (letter) ++cjkLetters_;
   const uint32_t id = kReservedTag | (static_cast<uint32_t>(slot) << 24) |
                       static_cast<uint32_t>(reserved_[slot].size());
   reserved_[slot].push_back(escaped);
@@ -181,9 +182,11 @@ void IndexBuilder::AddBlock(const std::string& text, bool title, bool heading,
   }
 }
 
-// Each letter of a run is a token: the pair it starts, shown as the letter,
-// or, for the run's last letter, the letter itself. The pairs count for the
-// page; a letter only when it is a run of its own.
+// Each letter of a run is a token: the pair it starts, shown as the letter;
+// the run's last letter is a suffix mark of its own (no query finds it, a
+// phrase of the run's pairs and a word after the run passes over it). The
+// pairs count for the page, and a letter that is a run of its own, which
+// is a word.
 bool IndexBuilder::AddCjkWord(std::string_view word, bool title, bool heading,
                               std::size_t maxTokens, IndexPageInput* page) {
   auto& tokens = page->tokens;
@@ -220,8 +223,11 @@ bool IndexBuilder::AddCjkWord(std::string_view word, bool title, bool heading,
       if (i + 1 < n) {
         const std::string_view pair(c.data(), c.size() + cjkChars_[i + 1].size());
         push(ResolveWord(pair, true, c), true);
+      } else if (n == 1) {
+        push(ResolveWord(c, true), true);
       } else {
-        push(ResolveWord(c, true), n == 1);
+        const uint32_t id = ReservedToken(PieceKind::kSuffix, c, true);
+        if (id != kNoWord) tokens.push_back({id, 0});
       }
     }
   }

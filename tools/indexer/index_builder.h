@@ -125,7 +125,11 @@ class IndexBuilder {
   // With `shown` (a CJK pair shown as its first character) the variant is
   // made from `shown` instead of the surface.
   Resolved ResolveWord(std::string_view surface, bool create, std::string_view shown = {});
-  uint32_t ReservedToken(PieceKind kind, std::string_view text);
+  // `letter`: the last letter of a CJK run, kept as a suffix mark (below
+  // the words, so that no query finds it and phrases pass over it, and
+  // with no space before it); letters do not count towards
+  // kMaxReservedEntries.
+  uint32_t ReservedToken(PieceKind kind, std::string_view text, bool letter = false);
   // Adds the tokens of one block while the page holds fewer than maxTokens.
   void AddBlock(const std::string& text, bool title, bool heading, std::size_t maxTokens,
                 IndexPageInput* page, bool* truncated);
@@ -167,6 +171,7 @@ class IndexBuilder {
   std::vector<uint32_t> statPage_;
   std::vector<TextPiece> pieces_;
   bool cjkPairs_ = false;
+  std::size_t cjkLetters_ = 0;  // reserved entries that are CJK letters
   std::vector<WordPart> cjkParts_;
   std::vector<std::string_view> cjkChars_;
   std::vector<TextTokenInput> tokens_;
