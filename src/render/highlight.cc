@@ -38,9 +38,9 @@ bool AppendMarked(BoundedText* t, const char* piece) {
 
 // A text token against a query term: on UTF-8 sites the token is lower-cased
 // (the terms already are) and compared byte for byte; otherwise ASCII
-// letters compare without case.
-// On an index that asks for it (AccentFolding 1) the token is first
-// mapped with the accent pairs, as the query and the page words were.
+// letters compare without case. On an index that folds accents
+// (AccentFolding 1) the token is first mapped with the accent pairs, as the
+// query and the page words were.
 bool TokenEqualsTerm(const SearchEngine& engine, const char* token, const char* term) {
   if (engine.settings.AccentFolding == 1 && engine.settings.MapAccents == 1) {
     char mapped[kQueryTextSize];
