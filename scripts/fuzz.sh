@@ -40,6 +40,7 @@ kerv_query=pruning&kerv_xml=1&kerv_per_page=5
 kerv_query=-pear+plum&kerv_cat=1&kerv_cat=2
 kerv_query=appel&season=2&difficulty=3&kerv_page=2
 kerv_query=late-season+__init__+-bramley.apple+10:30
+kerv_query=%E6%9D%B1%E4%BA%AC%E3%81%AE%E8%A5%BF+%E5%A4%A9%E6%B0%97tower+-%E5%A4%A7%E5%AD%A6+cr%C3%AApes
 search_type=html5&root=a&bookcode=b&kerv_query=x'
 n=0
 echo "$requests" | while IFS= read -r r; do
