@@ -120,13 +120,13 @@ TEST_F(CjkSite, RunsAreFoundByTheirPairsAndShownAsWritten) {
       {"東京", Found(2, {Block("result_block", tokyo, Mark("東京") + "大学の案内",
                                Mark("東京") + "大学は日本の大学です。"),
                          Block("result_altblock", apart, "Places",
-                               Mark("東京") + " tower and " + Mark("東京") + " Tower.")})},
+                               Mark("東京") + " tower and " + Mark("東京") + "Tower.")})},
       {"天気", Found(1, {Block("result_block", "/weather.html", "今日の" + Mark("天気"),
                                "明日の" + Mark("天気") + "は雨。")})},
       {"大学", Found(2, {Block("result_block", tokyo, "東京" + Mark("大学") + "の案内",
                                "東京" + Mark("大学") + "は日本の" + Mark("大学") + "です。"),
                          Block("result_altblock", apart, "Places",
-                               Mark("大学") + " 東京 tower and 東京 Tower.")})},
+                               Mark("大学") + " 東京 tower and 東京Tower.")})},
       // A longer run must stand whole: apart.html holds 東京 and 大学, not
       // 東京大学.
       {"東京大学", Found(1, {Block("result_block", tokyo, Mark("東京大学") + "の案内",
@@ -138,10 +138,10 @@ TEST_F(CjkSite, RunsAreFoundByTheirPairsAndShownAsWritten) {
                              "is a cat; 서울 대학교 in Korean; " + Mark("京") + " and 都 apart.")})},
       // The pair, not its letters apart.
       {"京都", Found(1, {Block("result_block", apart, "Places",
-                               Mark("京都") + " 大学 東京 tower and 東京 Tower.")})},
+                               Mark("京都") + " 大学 東京 tower and 東京Tower.")})},
       // Latin and CJK typed together: the run directly before the word.
       {"東京tower", Found(1, {Block("result_block", apart, "Places",
-                                    Mark("東京 tower") + " and " + Mark("東京 Tower") + ".")})},
+                                    Mark("東京 tower") + " and " + Mark("東京Tower") + ".")})},
       {"대학교", Found(1, {Block("result_block", "/cat.html", "Pets",
                                  "猫 is a cat; 서울 " + Mark("대학교") +
                                      " in Korean; 京 and 都 apart.")})},

@@ -183,8 +183,9 @@ void IndexBuilder::AddBlock(const std::string& text, bool title, bool heading,
 }
 
 // Each letter of a run is a token: the pair it starts, shown as the letter;
-// the run's last letter is a suffix mark of its own (no query finds it, a
-// phrase of the run's pairs and a word after the run passes over it). The
+// the run's last letter is a suffix mark of its own, or a joiner when the
+// word goes on after the run (no query finds it, a phrase of the run's
+// pairs and a word after the run passes over it). The
 // pairs count for the page, and a letter that is a run of its own, which
 // is a word.
 bool IndexBuilder::AddCjkWord(std::string_view word, bool title, bool heading,
@@ -203,7 +204,8 @@ bool IndexBuilder::AddCjkWord(std::string_view word, bool title, bool heading,
   };
   cjkParts_.clear();
   SplitCjkRuns(word, &cjkParts_);
-  for (const WordPart& part : cjkParts_) {
+  for (std::size_t k = 0; k < cjkParts_.size(); ++k) {
+    const WordPart& part = cjkParts_[k];
     if (tokens.size() >= maxTokens) return false;
     if (part.kind == WordPart::kJoiner) {
       const uint32_t id = ReservedToken(PieceKind::kJoiner, part.text);
@@ -226,7 +228,11 @@ bool IndexBuilder::AddCjkWord(std::string_view word, bool title, bool heading,
       } else if (n == 1) {
         push(ResolveWord(c, true), true);
       } else {
-        const uint32_t id = ReservedToken(PieceKind::kSuffix, c, true);
+        // Joined to what follows it in the word (東京Tower), it takes no
+        // space after it either.
+        const bool joined = k + 1 < cjkParts_.size();
+        const uint32_t id =
+            ReservedToken(joined ? PieceKind::kJoiner : PieceKind::kSuffix, c, true);
         if (id != kNoWord) tokens.push_back({id, 0});
       }
     }
