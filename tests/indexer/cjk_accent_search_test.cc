@@ -81,7 +81,9 @@ const char kNothing[] =
     "<div class=\"summary\">\nNo results found.<br />\n</div>\n\n\n\n\n\n"
     "<!--Kerv Search Engine 1.0-->\n<div class=\"results\">\n</div>\n\n";
 
-std::string Mark(const std::string& text) { return "<span class=\"highlight\">" + text + "</span>"; }
+std::string Mark(const std::string& text) {
+  return "<span class=\"highlight\">" + text + "</span>";
+}
 
 class CjkSite : public ::testing::Test {
  protected:
