@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#include <ctime>
 
 #include "field_limits.h"
 
@@ -24,6 +25,7 @@ struct KeptMapping {
   FileMap map;
   char path[kDataPathSize] = {};
   uint64_t lastRequest = 0;  // the request that last used it
+  uint32_t passedChecks = 0;  // MappingCheckPassed
 };
 
 // One process, one thread: the persistent loop and the requests it runs.
@@ -63,6 +65,14 @@ void Drop(KeptMapping* slot) {
 bool Stale(const KeptMapping& slot) {
   struct stat st {};
   return stat(slot.path, &st) != 0 || !SameFile(IdentityOf(st), slot.id);
+}
+
+KeptMapping* SlotOf(const uint8_t* data) {
+  if (!g_keeper.on || data == nullptr) return nullptr;
+  for (KeptMapping& slot : g_keeper.slots) {
+    if (slot.used && slot.map.data == data) return &slot;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -111,12 +121,22 @@ bool KeepMapping(const struct stat& st, const char* path, const FileMap& map) {
   return true;
 }
 
-bool IsKeptMapping(const uint8_t* data) {
-  if (!g_keeper.on || data == nullptr) return false;
-  for (const KeptMapping& slot : g_keeper.slots) {
-    if (slot.used && slot.map.data == data) return true;
-  }
-  return false;
+bool IsKeptMapping(const uint8_t* data) { return SlotOf(data) != nullptr; }
+
+bool MappingCheckPassed(const uint8_t* data, uint32_t check) {
+  const KeptMapping* slot = SlotOf(data);
+  return slot != nullptr && (slot->passedChecks & check) == check;
+}
+
+void NoteMappingCheckPassed(const uint8_t* data, uint32_t check) {
+  KeptMapping* slot = SlotOf(data);
+  if (slot == nullptr) return;
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const time_t last = slot->id.modified.tv_sec > slot->id.changed.tv_sec
+                          ? slot->id.modified.tv_sec
+                          : slot->id.changed.tv_sec;
+  if (now.tv_sec - last >= kSettledSeconds) slot->passedChecks |= check;
 }
 
 void EndRequestMappings() {
