@@ -133,10 +133,9 @@ void NoteMappingCheckPassed(const uint8_t* data, uint32_t check) {
   if (slot == nullptr) return;
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
-  const time_t last = slot->id.modified.tv_sec > slot->id.changed.tv_sec
-                          ? slot->id.modified.tv_sec
-                          : slot->id.changed.tv_sec;
-  if (now.tv_sec - last >= kSettledSeconds) slot->passedChecks |= check;
+  // Any later write sets the modification time to the clock's current
+  // tick, which then differs from a time this old.
+  if (now.tv_sec - slot->id.modified.tv_sec >= kSettledSeconds) slot->passedChecks |= check;
 }
 
 void EndRequestMappings() {

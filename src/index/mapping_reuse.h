@@ -48,9 +48,9 @@ bool IsKeptMapping(const uint8_t* data);
 
 // A check of a mapping's whole content (a checksum over it) that passed
 // holds for as long as the mapping is kept: the file is the same, unchanged.
-// Only a file that has not changed for kSettledSeconds is trusted so: one
-// written again within the same tick of the file system's clock would keep
-// its times. `check` is a bit of its own for each kind of check. Both
+// Only a file last written kSettledSeconds ago or earlier is trusted so:
+// one written again within the same tick of the file system's clock would
+// keep its times. `check` is a bit of its own for each kind of check. Both
 // functions do nothing (false) for a mapping that is not kept.
 inline constexpr int kSettledSeconds = 2;
 inline constexpr uint32_t kLookupBodyCheck = 1;
