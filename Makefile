@@ -7,6 +7,7 @@
 # and the benchmarks against a peer (not part of the tests):
 #   make bench-peers   Kerv, Xapian Omega and /bin/true timed per query
 #   make bench-relevance   Kerv and Xapian Omega ranking the same two real manuals
+#   make bench-scaling   requests per second of the persistent mode, 1 to 8 workers
 
 PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
             libstemmer-dev libxml2-dev libxml2-utils lighttpd clang libclang-rt-14-dev \
@@ -22,7 +23,7 @@ FUZZ_JOBS ?= 4
 # and run.
 FUZZ_SMOKE_SECONDS ?= 3
 
-.PHONY: deps browser-deps build build-asan test test-fast test-asan test-fuzz fuzz demo bench-peers bench-json bench-relevance clean
+.PHONY: deps browser-deps build build-asan test test-fast test-asan test-fuzz fuzz demo bench-peers bench-json bench-relevance bench-scaling clean
 
 deps:
 	@./scripts/install-deps.sh $(PACKAGES)
@@ -64,6 +65,9 @@ demo: deps
 
 bench-peers: build
 	PEERS_NO_BUILD=1 ./bench/peers/run.sh
+
+bench-scaling: build
+	SCALING_NO_BUILD=1 ./bench/scaling/run.sh
 
 bench-json: build
 	@./scripts/install-deps.sh python3 hyperfine
