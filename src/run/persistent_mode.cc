@@ -3,6 +3,7 @@
 #include <fcgiapp.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,9 @@
 
 namespace kerv {
 namespace {
+
+// Failed waits for a connection in a row before the program gives up.
+constexpr int kMaxAcceptFailures = 500;
 
 volatile sig_atomic_t g_stop = 0;
 
@@ -121,7 +125,16 @@ int RunPersistent(int listen_socket, const char* program_path) {
   SetMappingReuse(true);
   // Large: on the heap, like the tests' engines.
   auto engine = std::make_unique<SearchEngine>();
-  while (g_stop == 0 && FCGX_Accept_r(&request) >= 0) {
+  int failures = 0;
+  while (g_stop == 0) {
+    if (FCGX_Accept_r(&request) < 0) {
+      // A stop, or a failure to take the next connection (out of file
+      // descriptors, say): retried a while, as it may pass.
+      if (g_stop != 0 || ++failures > kMaxAcceptFailures) break;
+      usleep(10'000);
+      continue;
+    }
+    failures = 0;
     HoldStop(true);
     const int status = AnswerRequest(engine.get(), program_path, request);
     FCGX_SetExitStatus(status, request.out);
@@ -131,7 +144,7 @@ int RunPersistent(int listen_socket, const char* program_path) {
   }
   FCGX_Free(&request, 1);
   SetMappingReuse(false);
-  return 0;
+  return g_stop != 0 ? 0 : 1;
 }
 
 }  // namespace kerv

@@ -26,9 +26,9 @@ namespace kerv {
 // but its socket cannot be opened.
 int PersistentListenSocket(bool* error);
 
-// Answers the requests arriving on `listen_socket` until SIGTERM (or the
-// socket fails). `program_path` is argv[0], as in the CGI mode. Returns the
-// process's exit status.
+// Answers the requests arriving on `listen_socket` until SIGTERM (status 0)
+// or until no connection can be taken for about five seconds (status 1).
+// `program_path` is argv[0], as in the CGI mode.
 int RunPersistent(int listen_socket, const char* program_path);
 
 }  // namespace kerv
