@@ -15,6 +15,10 @@ Settings (environment; bench/scaling/run.sh sets the defaults):
   SCALING_WORKERS  worker counts                                   [1 2 4 8]
   SCALING_SECONDS  wrk duration per count                          [10]
   SCALING_CPUS     pin the workers to these cores (taskset -c)     [not pinned]
+
+nginx runs 2 worker processes and wrk 2 threads with 2 connections per
+search worker. Besides the rates it prints the CPU time the search workers
+used per request and the machine's idle share during each run.
   KERV_BUILD_DIR   the built tree                                  [build]
 """
 import os
@@ -150,16 +154,34 @@ def check(port, paths):
             sys.exit(f"scaling: {p}: HTTP {r.status}\n{body[:1000]!r}")
 
 
+def cpu_ticks(pids):
+    """User and system clock ticks the processes have used."""
+    total = 0
+    for pid in pids:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        total += int(fields[11]) + int(fields[12])
+    return total
+
+
+def machine_ticks():
+    """(idle, all) clock ticks of the whole machine so far."""
+    with open("/proc/stat") as f:
+        values = [int(v) for v in f.readline().split()[1:]]
+    return values[3] + values[4], sum(values)
+
+
 def run_wrk(wrk, port, script, connections, threads, seconds):
     out = subprocess.run([wrk, "-t", str(threads), "-c", str(connections), "-d", f"{seconds}s",
                           "--latency", "-s", script, f"http://127.0.0.1:{port}/"],
                          capture_output=True, text=True, check=True).stdout
     rps = float(re.search(r"Requests/sec:\s+([\d.]+)", out).group(1))
+    done = int(re.search(r"(\d+) requests in", out).group(1))
     lat = dict(re.findall(r"^\s+(50|99)%\s+([\d.]+\w+)", out, re.M))
     errors = re.search(r"Non-2xx or 3xx responses: (\d+)", out)
     if errors:
         sys.exit(f"scaling: {errors.group(1)} failed requests\n{out}")
-    return rps, lat.get("50", "?"), lat.get("99", "?")
+    return rps, done, lat.get("50", "?"), lat.get("99", "?")
 
 
 def main():
@@ -182,7 +204,7 @@ def main():
             conf = os.path.join(tmp, f"nginx-{n}.conf")
             with open(conf, "w") as f:
                 # nginx's own workers: enough not to be the limit.
-                f.write(nginx_conf(tmp, port, sock_path, min(max(2, n // 2), 4)))
+                f.write(nginx_conf(tmp, port, sock_path, 2))
             workers = start_workers(program, n, sock_path, cpus)
             web = subprocess.Popen([nginx, "-p", tmp, "-c", conf, "-g", "daemon off;"],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
@@ -196,11 +218,16 @@ def main():
                 check(port, paths)
                 # Warm up, then measure with twice as many connections as
                 # workers, so that no worker waits for a request.
-                run_wrk(wrk, port, script, 2 * n, min(n, 4), 2)
+                run_wrk(wrk, port, script, 2 * n, 2, 2)
                 before = loadavg()
-                rps, p50, p99 = run_wrk(wrk, port, script, 2 * n, min(n, 4), seconds)
-                rows.append((n, rps, p50, p99, before, loadavg()))
-                log(f"{n} workers: {rps:.0f} requests/s")
+                pids = [w.pid for w in workers]
+                used, (idle0, all0) = cpu_ticks(pids), machine_ticks()
+                rps, done, p50, p99 = run_wrk(wrk, port, script, 2 * n, 2, seconds)
+                used, (idle1, all1) = cpu_ticks(pids) - used, machine_ticks()
+                cpu_ms = 1000.0 * used / os.sysconf("SC_CLK_TCK") / max(done, 1)
+                idle = 100.0 * (idle1 - idle0) / max(all1 - all0, 1)
+                rows.append((n, rps, p50, p99, cpu_ms, idle, before, loadavg()))
+                log(f"{n} workers: {rps:.0f} requests/s, {cpu_ms:.2f} ms CPU a request")
             finally:
                 stop([web] + workers)
     finally:
@@ -208,15 +235,20 @@ def main():
     one = rows[0][1] / rows[0][0]
     print(f"# Persistent mode: requests per second by workers, {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}")
     print()
-    print(f"{os.cpu_count()} cores; nginx -> N search.cgi workers on one Unix socket; wrk, "
-          f"{seconds} s per count, 2 connections per worker, the {len(paths)} query kinds of "
+    print(f"{os.cpu_count()} cores; nginx (2 processes) -> N search.cgi workers on one Unix socket; "
+          f"wrk (2 threads), {seconds} s per count, 2 connections per worker, the {len(paths)} query kinds of "
           f"bench/peers in turn; site {os.path.dirname(program)}" + (f"; workers on cores {cpus}" if cpus else ""))
     print()
-    print("| workers | requests/s | × one worker | % of linear | p50 | p99 | load before | load after |")
-    print("|---|---|---|---|---|---|---|---|")
-    for n, rps, p50, p99, before, after in rows:
-        speedup = rps / (one * rows[0][0]) if rows else 0
-        print(f"| {n} | {rps:.0f} | {speedup:.2f} | {100 * rps / (one * n):.0f}% | {p50} | {p99} | {before} | {after} |")
+    print("| workers | requests/s | × one worker | % of linear | p50 | p99 | worker CPU ms a request | "
+          "machine idle | load before | load after |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for n, rps, p50, p99, cpu_ms, idle, before, after in rows:
+        speedup = rps / (one * rows[0][0])
+        print(f"| {n} | {rps:.0f} | {speedup:.2f} | {100 * rps / (one * n):.0f}% | {p50} | {p99} | "
+              f"{cpu_ms:.2f} | {idle:.0f}% | {before} | {after} |")
+    print()
+    print("Worker CPU a request staying flat as workers are added means the workers do not "
+          "slow one another; requests per second then grow with the free cores (machine idle).")
 
 
 if __name__ == "__main__":
