@@ -125,7 +125,6 @@ http {{
         listen 127.0.0.1:{port};
         location = /search/search.cgi {{
             include /etc/nginx/fastcgi_params;
-            fastcgi_param SCRIPT_FILENAME {data}/search.cgi;
             fastcgi_pass unix:{sock};
         }}
     }}
