@@ -15,6 +15,10 @@ Settings (environment; bench/scaling/run.sh sets the defaults):
   SCALING_WORKERS  worker counts                                   [1 2 4 8]
   SCALING_SECONDS  wrk duration per count                          [10]
   SCALING_CPUS     pin the workers to these cores (taskset -c)     [not pinned]
+  SCALING_RT       1: run the workers, nginx and wrk at real-time priority
+                   (chrt --fifo 1, needs root), so that other work on a
+                   shared machine does not decide how many cores they get,
+                   as bench/peers times                   [1 as root, else 0]
 
 nginx runs 2 worker processes and wrk 2 threads with 2 connections per
 search worker. Besides the rates it prints the CPU time the search workers
@@ -75,13 +79,13 @@ def make_site(root, build):
     return program
 
 
-def start_workers(program, count, sock_path, cpus):
+def start_workers(program, count, sock_path, cpus, rt):
     """count workers on one listening socket, each with it as standard input."""
     listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     listener.bind(sock_path)
     os.chmod(sock_path, 0o666)
     listener.listen(1024)
-    prefix = ["taskset", "-c", cpus] if cpus else []
+    prefix = (["chrt", "--fifo", "1"] if rt else []) + (["taskset", "-c", cpus] if cpus else [])
     workers = [subprocess.Popen(prefix + [program], stdin=listener.fileno(),
                                 stdout=subprocess.DEVNULL, cwd=os.path.dirname(program),
                                 env={"PATH": "/usr/bin:/bin"})
@@ -171,8 +175,8 @@ def machine_ticks():
     return values[3] + values[4], sum(values)
 
 
-def run_wrk(wrk, port, script, connections, threads, seconds):
-    out = subprocess.run([wrk, "-t", str(threads), "-c", str(connections), "-d", f"{seconds}s",
+def run_wrk(wrk, port, script, connections, threads, seconds, rt):
+    out = subprocess.run((["chrt", "--fifo", "1"] if rt else []) + [wrk, "-t", str(threads), "-c", str(connections), "-d", f"{seconds}s",
                           "--latency", "-s", script, f"http://127.0.0.1:{port}/"],
                          capture_output=True, text=True, check=True).stdout
     rps = float(re.search(r"Requests/sec:\s+([\d.]+)", out).group(1))
@@ -190,6 +194,7 @@ def main():
     counts = [int(w) for w in os.environ.get("SCALING_WORKERS", "1 2 4 8").split()]
     seconds = int(os.environ.get("SCALING_SECONDS", "10"))
     cpus = os.environ.get("SCALING_CPUS", "")
+    rt = os.environ.get("SCALING_RT", "1" if os.geteuid() == 0 else "0") == "1"
     nginx = shutil.which("nginx") or "/usr/sbin/nginx"
     wrk = shutil.which("wrk") or sys.exit("scaling: wrk is not installed")
     os.makedirs(root, exist_ok=True)
@@ -205,8 +210,8 @@ def main():
             with open(conf, "w") as f:
                 # nginx's own workers: enough not to be the limit.
                 f.write(nginx_conf(tmp, port, sock_path, 2))
-            workers = start_workers(program, n, sock_path, cpus)
-            web = subprocess.Popen([nginx, "-p", tmp, "-c", conf, "-g", "daemon off;"],
+            workers = start_workers(program, n, sock_path, cpus, rt)
+            web = subprocess.Popen((["chrt", "--fifo", "1"] if rt else []) + [nginx, "-p", tmp, "-c", conf, "-g", "daemon off;"],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
             try:
                 for _ in range(100):
@@ -218,11 +223,11 @@ def main():
                 check(port, paths)
                 # Warm up, then measure with twice as many connections as
                 # workers, so that no worker waits for a request.
-                run_wrk(wrk, port, script, 2 * n, 2, 2)
+                run_wrk(wrk, port, script, 2 * n, 2, 2, rt)
                 before = loadavg()
                 pids = [w.pid for w in workers]
                 used, (idle0, all0) = cpu_ticks(pids), machine_ticks()
-                rps, done, p50, p99 = run_wrk(wrk, port, script, 2 * n, 2, seconds)
+                rps, done, p50, p99 = run_wrk(wrk, port, script, 2 * n, 2, seconds, rt)
                 used, (idle1, all1) = cpu_ticks(pids) - used, machine_ticks()
                 cpu_ms = 1000.0 * used / os.sysconf("SC_CLK_TCK") / max(done, 1)
                 idle = 100.0 * (idle1 - idle0) / max(all1 - all0, 1)
@@ -237,7 +242,7 @@ def main():
     print()
     print(f"{os.cpu_count()} cores; nginx (2 processes) -> N search.cgi workers on one Unix socket; "
           f"wrk (2 threads), {seconds} s per count, 2 connections per worker, the {len(paths)} query kinds of "
-          f"bench/peers in turn; site {os.path.dirname(program)}" + (f"; workers on cores {cpus}" if cpus else ""))
+          f"bench/peers in turn; site {os.path.dirname(program)}" + (f"; workers on cores {cpus}" if cpus else "") + ("; real-time priority" if rt else ""))
     print()
     print("| workers | requests/s | × one worker | % of linear | p50 | p99 | worker CPU ms a request | "
           "machine idle | load before | load after |")
