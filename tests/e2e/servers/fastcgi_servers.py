@@ -9,8 +9,8 @@ through it must give exactly the bytes search.cgi gives as a CGI program
 
   fastcgi_servers.py nginx|lighttpd     (KERV_BUILD_DIR: the built tree)
 
-Exit status 77 (skipped) when the server, or spawn-fcgi for nginx, is not
-installed; 1 on a difference.
+Exit status 77 (skipped) when the server is not installed (without
+spawn-fcgi, the program opens nginx's socket itself); 1 on a difference.
 """
 import http.client
 import os
@@ -156,9 +156,6 @@ def main():
         print(f"fastcgi_servers {server} skipped: {server} is not installed")
         sys.exit(SKIP)
     spawner = find("spawn-fcgi", "/usr/bin/spawn-fcgi")
-    if server == "nginx" and spawner is None:
-        print("fastcgi_servers nginx skipped: spawn-fcgi is not installed")
-        sys.exit(SKIP)
     tmp = tempfile.mkdtemp(prefix="kerv-fcgi-server-")
     processes = []
     try:
@@ -176,9 +173,19 @@ def main():
             f.write((nginx_config if server == "nginx" else lighttpd_config)(tmp, port, data, sock))
         if server == "nginx":
             # spawn-fcgi -n stays in the foreground: the program runs as its child.
-            spawn = subprocess.Popen([spawner, "-n", "-s", sock, "-M", "0600", "-d", data, "--",
-                                      program], stdout=subprocess.DEVNULL, stderr=open(log + ".fcgi", "w"))
+            # Without spawn-fcgi the program opens the socket itself.
+            if spawner is not None:
+                cmd = [spawner, "-n", "-s", sock, "-M", "0600", "-d", data, "--", program]
+                env = None
+            else:
+                cmd, env = [program], dict(os.environ, KERV_FASTCGI_LISTEN=sock)
+            spawn = subprocess.Popen(cmd, cwd=data, env=env, stdout=subprocess.DEVNULL,
+                                     stderr=open(log + ".fcgi", "w"))
             processes.append(spawn)
+            for _ in range(100):
+                if os.path.exists(sock):
+                    break
+                time.sleep(0.02)
             cmd = [binary, "-p", tmp, "-c", conf, "-g", "daemon off;"]
         else:
             cmd = [binary, "-D", "-f", conf]
