@@ -7,10 +7,11 @@
 # and the benchmarks against a peer (not part of the tests):
 #   make bench-peers   Kerv, Xapian Omega and /bin/true timed per query
 #   make bench-relevance   Kerv and Xapian Omega ranking the same two real manuals
+#   make bench-scaling   requests per second of the persistent mode, 1 to 8 workers
 
 PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
             libstemmer-dev libxml2-dev libxml2-utils lighttpd clang libclang-rt-14-dev \
-            chromium nodejs npm python3
+            chromium nodejs npm python3 nginx libfcgi-dev libfcgi-bin spawn-fcgi
 # What the relevance benchmark needs besides the build: the manuals and Omega.
 BENCH_PACKAGES := python3 postgresql-doc-15 sqlite3-doc python3.11-doc xapian-omega \
                   xapian-tools
@@ -22,7 +23,7 @@ FUZZ_JOBS ?= 4
 # and run.
 FUZZ_SMOKE_SECONDS ?= 3
 
-.PHONY: deps browser-deps build build-asan test test-fast test-asan test-fuzz fuzz demo bench-peers bench-json bench-relevance clean
+.PHONY: deps browser-deps build build-asan test test-fast test-asan test-fuzz fuzz demo bench-peers bench-json bench-relevance bench-scaling clean
 
 deps:
 	@./scripts/install-deps.sh $(PACKAGES)
@@ -64,6 +65,9 @@ demo: deps
 
 bench-peers: build
 	PEERS_NO_BUILD=1 ./bench/peers/run.sh
+
+bench-scaling: build
+	SCALING_NO_BUILD=1 ./bench/scaling/run.sh
 
 bench-json: build
 	@./scripts/install-deps.sh python3 hyperfine

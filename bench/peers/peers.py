@@ -333,7 +333,50 @@ class OmegaCgi(Program):
         return m and Answer(count(m.group(1)), count(m.group(1)))
 
 
-PROGRAMS = {p.name: p for p in (BinTrue(), KervCgi(), KervBase(), OmegaCgi())}
+class KervPersistent(KervCgi):
+    """Kerv in the persistent mode: one search.cgi, started as a FastCGI
+    program on a Unix socket for the timing of a site (on the timing's cores
+    and priority), answers every request; each timed request is sent by
+    cgi-fcgi (Debian: libfcgi-bin), which passes its CGI environment as the
+    request's parameters. cgi-fcgi is a process of its own per request, as
+    the other columns are, and costs about what /bin/true does to start, so
+    this column is the answer plus a client's start: compare it with the
+    /bin/true column. bench/scaling/latency.py times the same requests from
+    a client that stays."""
+    name, label = "fcgi", "Kerv persistent"
+
+    def prepare(self, site):
+        self.program = make_kerv_index(site, site.stamp)
+        self.socket = os.path.join(ROOT, "results", f"kerv-{site.name}.sock")
+        client = shutil.which("cgi-fcgi") or sys.exit("peers: cgi-fcgi is not installed (libfcgi-bin)")
+        return [client, "-bind", "-connect", self.socket]
+
+    def start(self, site):
+        if os.path.exists(self.socket):
+            os.unlink(self.socket)
+        cmd = [self.program]
+        if CPUS:
+            cmd = ["taskset", "-c", CPUS] + cmd
+        if REALTIME:
+            cmd = ["chrt", "--fifo", "1"] + cmd
+        self.process = subprocess.Popen(cmd, cwd=os.path.dirname(self.program),
+                                        env={"PATH": "/usr/bin:/bin", "KERV_FASTCGI_LISTEN": self.socket})
+        for _ in range(200):
+            if os.path.exists(self.socket):
+                return
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.02)
+        sys.exit(f"peers: the persistent search.cgi did not listen on {self.socket}")
+
+    def stop(self):
+        if getattr(self, "process", None) is not None and self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+        self.process = None
+
+
+PROGRAMS = {p.name: p for p in (BinTrue(), KervCgi(), KervBase(), OmegaCgi(), KervPersistent())}
 
 # ---------------------------------------------------------------- requests
 

@@ -10,6 +10,7 @@
 #include "index/byte_cursor.h"
 #include "index/dictionary.h"
 #include "index/lookup_format.h"
+#include "index/mapping_reuse.h"
 
 namespace kerv {
 namespace {
@@ -92,10 +93,14 @@ bool Validate(const SearchEngine& engine, DictionaryLookup* lk, int32_t* numWord
       texts[textsSize - 1] != '\0') {
     return false;
   }
-  // Its own bytes guard against a damaged lookup file.
-  if (LookupHash(map.data + kLookupHashedFrom, map.size - kLookupHashedFrom) !=
-      Field(map, kLookupBodyHashAt, 8)) {
-    return false;
+  // Its own bytes guard against a damaged lookup file (checked once while
+  // a long-lived process keeps the file mapped and it does not change).
+  if (!MappingCheckPassed(map.data, kLookupBodyCheck)) {
+    if (LookupHash(map.data + kLookupHashedFrom, map.size - kLookupHashedFrom) !=
+        Field(map, kLookupBodyHashAt, 8)) {
+      return false;
+    }
+    NoteMappingCheckPassed(map.data, kLookupBodyCheck);
   }
   if (!DictionaryMatches(engine, map)) return false;
   lk->texts = reinterpret_cast<const char*>(texts);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "index/mapping_reuse.h"
+
 namespace kerv {
 
 bool MapFile(const char* path, MapAccess access, FileMap* map) {
@@ -32,6 +34,11 @@ bool MapFile(const char* path, MapAccess access, FileMap* map) {
     map->mapped = true;
     return true;
   }
+  // A process that answers many requests maps each file once.
+  if (FindKeptMapping(st, map)) {
+    close(fd);
+    return true;
+  }
   // A file walked whole is mapped in one go: faulting its pages in one by
   // one costs more than reading them.
   int flags = MAP_PRIVATE | (access == MapAccess::kWhole ? MAP_POPULATE : 0);
@@ -45,11 +52,14 @@ bool MapFile(const char* path, MapAccess access, FileMap* map) {
   map->data = static_cast<const uint8_t*>(p);
   map->size = size;
   map->mapped = true;
+  KeepMapping(st, path, *map);
   return true;
 }
 
 void UnmapFile(FileMap* map) {
-  if (map->data != nullptr) munmap(const_cast<uint8_t*>(map->data), map->size);
+  if (map->data != nullptr && !IsKeptMapping(map->data)) {
+    munmap(const_cast<uint8_t*>(map->data), map->size);
+  }
   *map = FileMap{};
 }
 

@@ -20,6 +20,7 @@
 #include "config/settings_reader.h"
 #include "engine.h"
 #include "index/lookup_format.h"
+#include "support/persistent_runner.h"
 
 namespace kerv::test {
 namespace {
@@ -192,10 +193,12 @@ std::atomic<int> singleRuns{0};
 SingleRuns::SingleRuns() { ++singleRuns; }
 SingleRuns::~SingleRuns() { --singleRuns; }
 
-CgiResult RunCgi(const CgiCall& call) {
-  // Every request of the end-to-end tests is also answered without the
-  // dictionary lookup file, when the data directory has one: the two
-  // answers must be the same bytes.
+namespace {
+
+// Every request of the end-to-end tests is also answered without the
+// dictionary lookup file, when the data directory has one: the two answers
+// must be the same bytes.
+CgiResult RunCgiWithAndWithoutLookup(const CgiCall& call) {
   std::string dir = std::filesystem::path(call.programPath).parent_path().string();
   std::string lookup = dir + "/" + kLookupFile;
   std::error_code ec;
@@ -221,6 +224,31 @@ CgiResult RunCgi(const CgiCall& call) {
       << request << " " << call.body;
   EXPECT_EQ(with.exitStatus, without.exitStatus) << call.programPath << " " << request;
   return with;
+}
+
+std::string RequestText(const CgiCall& call) {
+  std::string text = call.programPath;
+  for (const auto& [name, value] : call.env) text += " " + name + "=" + value;
+  if (!call.body.empty()) text += " body " + call.body;
+  return text;
+}
+
+}  // namespace
+
+CgiResult RunCgi(const CgiCall& call) {
+  CgiResult cgi = RunCgiWithAndWithoutLookup(call);
+  if (singleRuns.load() > 0) return cgi;
+  // And by the persistent program of the same path, which has answered the
+  // test's earlier requests: the same bytes again, search time aside (and
+  // the log line it writes taken back).
+  const std::string dir = std::filesystem::path(call.programPath).parent_path().string();
+  LogSnapshot log(dir.empty() ? "." : dir);
+  CgiResult persistent = RunPersistent(call);
+  log.Restore();
+  EXPECT_EQ(WithoutSearchTime(persistent.out), WithoutSearchTime(cgi.out))
+      << "the persistent mode answers differently: " << RequestText(call);
+  EXPECT_EQ(persistent.exitStatus, cgi.exitStatus) << RequestText(call);
+  return cgi;
 }
 
 namespace {
