@@ -24,6 +24,8 @@
 #include "output_dir.h"
 #include "page_content.h"
 #include "page_fields.h"
+#include "pdf_extract.h"
+#include "pdf_pages.h"
 #include "recommended_list.h"
 #include "settings_output.h"
 #include "opensearch_description.h"
@@ -50,6 +52,8 @@ constexpr std::size_t kMaxImageBytes = 500;
 constexpr std::size_t kPageTextTail = 128;
 // The pictures of results, copied beside the index.
 constexpr const char kImageFolder[] = "kerv_images";
+// The page pictures of publications.
+constexpr const char kThumbnailFolder[] = "thumbs";
 
 class Reporter {
  public:
@@ -149,6 +153,15 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
 std::string Meta(const PageContent& page, const std::string& name) {
   auto it = page.meta.find(name);
   return it == page.meta.end() ? std::string() : it->second;
+}
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return s;
+}
+
+bool IsPdfPath(const std::string& relPath) {
+  return relPath.size() > 4 && LowerAscii(relPath.substr(relPath.size() - 4)) == ".pdf";
 }
 
 std::string FileName(const std::string& relPath) {
@@ -253,6 +266,10 @@ struct PageIndexer {
       return;
     }
     summary.bytesRead += bytes.size();
+    if (IsPdfPath(file.relPath)) {
+      IndexPdf(file, bytes);
+      return;
+    }
     PageContent content;
     const bool html = !(file.relPath.size() > 4 &&
                         (file.relPath.compare(file.relPath.size() - 4, 4, ".txt") == 0 ||
@@ -274,9 +291,74 @@ struct PageIndexer {
       ++summary.skipped;
       return;
     }
+    AddContent(file, file.relPath, content, bytes.size(), std::string());
+  }
 
+  // A PDF document: one page of results, or one for each of its pages when
+  // it is a publication.
+  void IndexPdf(const SiteFile& file, const std::string& bytes) {
+    const bool publication = MatchesAnyPattern(file.relPath, config.publications);
+    PdfOptions options;
+    options.maxPages = config.pdfMaxPages;
+    options.lineBoxes = publication && config.publicationCoordinates == 1;
+    options.thumbnailWidth = publication ? config.thumbnailWidth : 0;
+    PdfDocument document;
+    std::string error;
+    const bool read = ExtractPdf(bytes, options, &document, &error);
+    if (!document.messages.empty()) {
+      report.Warn(file.path + ": the PDF reader reported: " + document.messages);
+    }
+    if (!read) {
+      report.Warn(file.path + ": " + error + "; document skipped");
+      ++summary.failed;
+      return;
+    }
+    if (static_cast<std::size_t>(document.pageCount) > document.pages.size()) {
+      report.Warn(file.relPath + ": " + std::to_string(document.pageCount) +
+                  " pages; only the first " + std::to_string(document.pages.size()) +
+                  " are indexed (pdf_max_pages)");
+    }
+    PdfRecordOptions recordOptions;
+    recordOptions.publication = publication;
+    recordOptions.coordinates = config.publicationCoordinates == 1;
+    recordOptions.pathStem = file.relPath.substr(0, file.relPath.size() - 4);
+    recordOptions.fileStem = FileName(recordOptions.pathStem);
+    for (const MetaFieldConfig& field : config.metaFields) {
+      recordOptions.fieldNames.push_back(LowerAscii(field.name));
+    }
+    for (const PdfRecord& record : PdfRecords(document, recordOptions)) {
+      const std::string pagePath =
+          record.urlSuffix.empty() ? file.relPath : recordOptions.pathStem + record.urlSuffix;
+      std::string image;
+      if (!record.thumbnailName.empty()) image = StoreThumbnail(file, record);
+      AddContent(file, pagePath, record.content, bytes.size(), image);
+    }
+  }
+
+  // A page picture of a publication, written under thumbs/ beside the
+  // index; its address from search.cgi's folder, or "" when it cannot be.
+  std::string StoreThumbnail(const SiteFile& file, const PdfRecord& record) {
+    const fs::path path = fs::path(outputDir) / kThumbnailFolder / record.thumbnailName;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::string error;
+    if (ec || !WriteFileBytes(path.parent_path().string(), path.filename().c_str(),
+                              record.thumbnailPng, &error)) {
+      report.Warn(file.relPath + ": cannot write the page picture " + path.string() + ": " +
+                  (ec ? ec.message() : error));
+      return std::string();
+    }
+    anyImage = true;
+    return std::string(kThumbnailFolder) + "/" + UrlEncodePath(record.thumbnailName);
+  }
+
+  // Adds a document's content as the page `pagePath` of the site (its URL
+  // is made from it); `presetImage` is its picture already stored, or "".
+  void AddContent(const SiteFile& file, const std::string& pagePath, const PageContent& content,
+                  uint64_t size, const std::string& presetImage) {
+    std::string error;
     IndexPageInput page;
-    const std::string url = config.baseUrl + UrlEncodePath(file.relPath);
+    const std::string url = config.baseUrl + UrlEncodePath(pagePath);
     if (url.size() > kMaxUrlBytes) {
       report.Warn(file.path + ": the URL is longer than 2000 bytes; page skipped");
       ++summary.failed;
@@ -287,7 +369,7 @@ struct PageIndexer {
     page.title = StoredFieldText(title, kMaxTitleBytes);
     const std::string description = Meta(content, "description");
     page.description = StoredFieldText(description, kMaxDescriptionBytes);
-    page.fileSize = static_cast<uint32_t>(std::min<uint64_t>(bytes.size(), UINT32_MAX));
+    page.fileSize = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
 
     page.modifiedTime = static_cast<int32_t>(std::clamp<int64_t>(file.modifiedTime, 0, INT32_MAX));
     for (const char* name : kDateMetas) {
@@ -310,12 +392,14 @@ struct PageIndexer {
     page.boost = ListingBoost(content.textBytes, content.linkTextBytes, page.boost,
                               config.listingBoost);
     const std::string image = Meta(content, kImageMeta);
-    if (!image.empty()) {
+    if (!presetImage.empty()) {
+      page.image = StoredFieldText(presetImage, kMaxImageBytes);
+    } else if (!image.empty()) {
       page.image = StoredFieldText(StoreImage(file, image), kMaxImageBytes);
     }
     for (std::size_t c = 0; c < config.categories.size(); ++c) {
       const auto& patterns = config.categories[c].patterns;
-      if (MatchesAnyPattern(file.relPath, patterns) || MatchesAnyPattern(url, patterns)) {
+      if (MatchesAnyPattern(pagePath, patterns) || MatchesAnyPattern(url, patterns)) {
         page.categories.push_back(static_cast<int32_t>(c));
       }
     }
@@ -333,14 +417,14 @@ struct PageIndexer {
     words.title = title;
     words.description = description + " " + Meta(content, "keywords");
     words.blocks = &content.blocks;
-    words.urlPath = file.relPath;
+    words.urlPath = pagePath;
     const uint32_t number = builder.pageCount();
     builder.AddPage(&words, std::move(page));
     if (words.truncated) {
       report.Warn(file.relPath + ": very long; only its first " +
                   std::to_string(kMaxPageTokens) + " words and marks are indexed");
     }
-    pageByUrl.emplace(file.relPath, number);
+    pageByUrl.emplace(pagePath, number);
     pageByUrl.emplace(url, number);
     ++summary.pages;
   }
@@ -394,6 +478,12 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   // Page URLs are full addresses when the site's address is known: feed
   // readers cannot follow the relative links of an RSS item.
   IndexerConfig config = given;
+  // A publication's coordinate tokens ("x_72_90_104_300_90_z") are words
+  // of their own, which search.cgi reads back whole.
+  if (!config.publications.empty() && config.publicationCoordinates == 1 &&
+      config.wordJoinChars.find('_') == std::string::npos) {
+    config.wordJoinChars += '_';
+  }
   if (!IsFullAddress(config.baseUrl)) {
     if (!config.siteUrl.empty()) {
       if (!IsFullAddress(config.siteUrl)) {
