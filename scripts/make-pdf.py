@@ -9,16 +9,19 @@ SPEC is a JSON object:
      "pages": [["first line", "second line"], ["page two"]]}
 
 Each page is A5 (420 x 595 points) with its lines in 11-point Helvetica
-from the top, 16 points apart; a line that starts with "# " is a 16-point
-heading. The text is Latin-1 (WinAnsiEncoding). The file is a plain PDF 1.4
+from the top, 16 points apart, each given line wrapped to fit the page; a
+line that starts with "# " is a 16-point heading. The text is Latin-1 (WinAnsiEncoding). The file is a plain PDF 1.4
 with an uncompressed content stream per page and a cross-reference table.
 """
 
 import json
 import sys
+import textwrap
 
 WIDTH, HEIGHT = 420, 595
 MARGIN = 48
+# Characters of 11-point Helvetica that fit between the margins.
+LINE_CHARS = 56
 
 
 def pdf_string(text):
@@ -37,12 +40,13 @@ def pdf_string(text):
 def page_stream(lines):
     ops = [b"BT"]
     y = HEIGHT - MARGIN
-    for line in lines:
-        size = 11
-        if line.startswith("# "):
-            line, size = line[2:], 16
-        y -= size + 5
-        ops.append(b"/F1 %d Tf 1 0 0 1 %d %d Tm %s Tj" % (size, MARGIN, y, pdf_string(line)))
+    for given in lines:
+        size, parts = 11, textwrap.wrap(given, LINE_CHARS) or [""]
+        if given.startswith("# "):
+            size, parts = 16, [given[2:]]
+        for line in parts:
+            y -= size + 5
+            ops.append(b"/F1 %d Tf 1 0 0 1 %d %d Tm %s Tj" % (size, MARGIN, y, pdf_string(line)))
     ops.append(b"ET")
     return b"\n".join(ops) + b"\n"
 
