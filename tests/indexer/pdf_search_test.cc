@@ -25,8 +25,8 @@ using test::RunGet;
 void MakePdf(const test::TempDir& dir, const std::string& name, const std::string& spec) {
   const std::string specPath = dir.Write(name + ".json", spec);
   const std::string out = dir.File(name);
-  const std::string command = "python3 '" KERV_SOURCE_DIR "/scripts/make-pdf.py' '" + specPath +
-                              "' '" + out + "'";
+  const std::string command =
+      "python3 '" KERV_SOURCE_DIR "/scripts/make-pdf.py' '" + specPath + "' '" + out + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -86,8 +86,9 @@ class PdfSite : public ::testing::Test {
                            "Cleft grafting is shown too."]]})");
     docWarnings_ = new std::string(Index(d, "docs", "docdata",
                                          {{"category", "Guides | guides/*"},
-                                          {"meta_field", "season | dropdown | Season | Season | = "
-                                                         "| Spring, Summer, Autumn, Winter"},
+                                          {"meta_field",
+                                           "season | dropdown | Season | Season | = "
+                                           "| Spring, Summer, Autumn, Winter"},
                                           {"pdf_max_pages", "2"},
                                           {"PdfHighlight", "1"},
                                           {"display_date", "0"},

@@ -153,7 +153,8 @@ bool ExtractPdf(std::string_view bytes, const PdfOptions& options, PdfDocument* 
       if (page == nullptr) continue;
       ReadLines(*page, &document->pages[static_cast<std::size_t>(i)], options.lineBoxes);
       if (options.thumbnailWidth > 0) {
-        RenderThumbnail(*page, options.thumbnailWidth, &document->pages[static_cast<std::size_t>(i)]);
+        RenderThumbnail(*page, options.thumbnailWidth,
+                        &document->pages[static_cast<std::size_t>(i)]);
       }
     }
   }

@@ -25,9 +25,9 @@ struct PdfLine {
 };
 
 struct PdfPage {
-  std::string text;            // in reading order, lines ended by '\n'
+  std::string text;  // in reading order, lines ended by '\n'
   std::vector<PdfLine> lines;  // with their boxes (when asked for)
-  std::string thumbnailPng;    // a PNG picture of the page (when asked for)
+  std::string thumbnailPng;  // a PNG picture of the page (when asked for)
 };
 
 struct PdfDocument {
@@ -43,8 +43,8 @@ struct PdfDocument {
 };
 
 struct PdfOptions {
-  int32_t maxPages = 2000;   // later pages are not read
-  bool lineBoxes = false;    // fill PdfPage::lines
+  int32_t maxPages = 2000;  // later pages are not read
+  bool lineBoxes = false;  // fill PdfPage::lines
   int32_t thumbnailWidth = 0;  // pixels; 0: no pictures
 };
 

@@ -12,8 +12,9 @@ namespace {
 constexpr std::size_t kMaxTitleFromText = 200;
 constexpr std::size_t kMaxDescriptionFromText = 250;
 
-const char* const kMonths[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
-                               "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const char* const kMonths[] = {"JANUARY",   "FEBRUARY", "MARCH",    "APRIL",
+                               "MAY",       "JUNE",     "JULY",     "AUGUST",
+                               "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER"};
 
 bool BrokenDown(int64_t seconds, std::tm* tm) {
   if (seconds < 0) return false;
@@ -54,7 +55,8 @@ std::vector<std::string> FirstLines(const PdfDocument& d, std::size_t limit) {
 }
 
 // Joins lines as far as `maxBytes`, cut at a word.
-std::string JoinCut(const std::vector<std::string>& lines, std::size_t first, std::size_t maxBytes) {
+std::string JoinCut(const std::vector<std::string>& lines, std::size_t first,
+                    std::size_t maxBytes) {
   std::string text;
   for (std::size_t i = first; i < lines.size(); ++i) {
     if (!text.empty()) text += ' ';
@@ -175,9 +177,8 @@ std::vector<PdfRecord> PdfRecords(const PdfDocument& document, const PdfRecordOp
     record.content.title = titled + " - Page " + number;
     // The description ends with the publication code, after its last '='.
     const std::size_t room = description.size() > 2000 ? 2000 : description.size();
-    record.content.meta["description"] =
-        std::string(CutUtf8(description, room)) + (room > 0 ? " " : "") + "code=" +
-        options.fileStem;
+    record.content.meta["description"] = std::string(CutUtf8(description, room)) +
+                                         (room > 0 ? " " : "") + "code=" + options.fileStem;
     IssueFields(document, options, "Single", &record.content);
     AddPageBlock(document.pages[i], options.coordinates, &record.content);
     record.urlSuffix = "_Page_" + number + ".pdf";

@@ -22,7 +22,7 @@
 namespace kerv {
 
 struct PdfRecord {
-  PageContent content;    // title, text, "description", "keywords", "date" and field metas
+  PageContent content;  // title, text, "description", "keywords", "date" and field metas
   std::string urlSuffix;  // put in place of ".pdf" in the document's URL ("" keeps it)
   std::string thumbnailName;  // path under the data folder's thumbs/ ("": none)
   std::string thumbnailPng;
@@ -31,8 +31,8 @@ struct PdfRecord {
 struct PdfRecordOptions {
   bool publication = false;
   bool coordinates = true;  // publication pages get coordinate tokens
-  std::string fileStem;     // the file's name without ".pdf": the publication code
-  std::string pathStem;     // its path in the site without ".pdf": names the pictures
+  std::string fileStem;  // the file's name without ".pdf": the publication code
+  std::string pathStem;  // its path in the site without ".pdf": names the pictures
   // The names of the site's custom fields, lower case: PDF_TYPE, MONTH, DAY
   // and YEAR get the values when the document does not give them.
   std::vector<std::string> fieldNames;

@@ -20,8 +20,8 @@ void PutChunk(std::string* out, const char type[4], const unsigned char* data, s
   const std::size_t start = out->size();
   out->append(type, 4);
   if (size > 0) out->append(reinterpret_cast<const char*>(data), size);
-  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out->data() + start),
-                          static_cast<uInt>(size + 4));
+  const uLong crc =
+      crc32(0L, reinterpret_cast<const Bytef*>(out->data() + start), static_cast<uInt>(size + 4));
   PutBigEndian(out, static_cast<uint32_t>(crc));
 }
 
@@ -47,8 +47,8 @@ std::string EncodePngRgb(const unsigned char* rgb, uint32_t width, uint32_t heig
     header[i] = static_cast<unsigned char>(width >> (24 - 8 * i));
     header[4 + i] = static_cast<unsigned char>(height >> (24 - 8 * i));
   }
-  header[8] = 8;   // bits per sample
-  header[9] = 2;   // colour type: RGB
+  header[8] = 8;  // bits per sample
+  header[9] = 2;  // colour type: RGB
   header[10] = 0;  // compression: deflate
   header[11] = 0;  // filter method
   header[12] = 0;  // no interlace
