@@ -108,12 +108,12 @@ TEST(DemoServer, ServesSearchesOverHttpAndStopsOnInterrupt) {
   EXPECT_NE(HttpGet(port, "/search.cgi?kerv_query=cafe+cote")
                 .find("Verger de la <span class=\"highlight\">Côte</span> in Normandy"),
             std::string::npos);
-  // The pruning calendar, a PDF document among the guides, opens with the
-  // viewer's search for the words.
+  // The pruning calendar, a PDF document among the guides, opens at the
+  // page of the first match, with the viewer's search for the words.
   const std::string host = "http://127.0.0.1:" + portText;
-  EXPECT_NE(HttpGet(port, "/search.cgi?kerv_query=grafting+calendar")
-                .find("<a href=\"" + host + "/guides/pruning-calendar.pdf#search=&quot;grafting "
-                      "calendar&quot;\" >Pruning"),
+  EXPECT_NE(HttpGet(port, "/search.cgi?kerv_query=silver")
+                .find("<a href=\"" + host +
+                      "/guides/pruning-calendar.pdf#page=3&search=&quot;silver&quot;\" >Pruning"),
             std::string::npos);
   // The newsletters have a search of their own: a page of an issue, its
   // picture, and the link that opens the issue framed around the line.

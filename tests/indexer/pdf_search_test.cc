@@ -165,10 +165,30 @@ TEST_F(PdfSite, ADocumentIsOneResultWithItsInformation) {
             "\"match\":true},{\"text\":\". ...\",\"match\":false}]}]}\n");
 }
 
+// The link opens the document at the page of the first match (the one the
+// first snippet is cut around), with the words for the viewer to find.
+TEST_F(PdfSite, ALinkOpensThePageOfTheFirstMatch) {
+  const struct {
+    const char* query;
+    const char* link;
+  } cases[] = {
+      {"dormant", "/guides/calendar.pdf#page=1&search=&quot;dormant&quot;"},
+      {"prune+rootstock", "/guides/calendar.pdf#page=1&search=&quot;prune rootstock&quot;"},
+      {"rootstock", "/guides/calendar.pdf#page=2&search=&quot;rootstock&quot;"},
+      // Only the title has it: the document opens at its start.
+      {"calendar", "/guides/calendar.pdf#search=&quot;calendar&quot;"},
+  };
+  for (const auto& c : cases) {
+    const std::string page = Search("docdata", std::string("kerv_query=") + c.query);
+    EXPECT_NE(page.find("<a href=\"" + std::string(c.link) + "\" >Pruning"), std::string::npos)
+        << c.query << "\n" << Blocks(page);
+  }
+}
+
 TEST_F(PdfSite, ADocumentWithoutInformationTakesItsFirstLines) {
   EXPECT_EQ(Blocks(Search("docdata", "kerv_query=quinces")),
             "<div class=\"result_block\">\n"
-            "<div class=\"result_title\"><a href=\"/notes.pdf#search=&quot;quinces&quot;\" "
+            "<div class=\"result_title\"><a href=\"/notes.pdf#page=1&search=&quot;quinces&quot;\" "
             ">Orchard notes</a><span class=\"category\"></span></div>\n"
             "<div class=\"description\">Kept by the volunteers. <span "
             "class=\"highlight\">Quinces</span> ripen late.</div>\n"

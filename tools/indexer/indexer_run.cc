@@ -209,6 +209,7 @@ struct PageIndexer {
   std::unordered_map<std::string, uint32_t> pageByUrl;
   std::map<std::string, std::string> copiedImages;  // site path -> stored name
   bool anyImage = false;
+  bool anyPdfDocument = false;
   HtmlExtractor htmlParser;
   ExtractOptions extractOptions{};
   std::string fileBytes{};  // the current page's bytes, kept for the next page's
@@ -332,6 +333,7 @@ struct PageIndexer {
       std::string image;
       if (!record.thumbnailName.empty()) image = StoreThumbnail(file, record);
       AddContent(file, pagePath, record.content, bytes.size(), image);
+      if (record.urlSuffix.empty()) anyPdfDocument = true;
     }
   }
 
@@ -562,7 +564,7 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   IndexBuilder builder(&normaliser, config.wordJoinChars);
   builder.SetCjkPairs(config.cjkBigrams == 1);
   for (const std::string& w : config.skipWords) builder.AddSkipWord(w);
-  PageIndexer pages{config, report, *summary, builder, output.dir(), {}, {}, false, {}};
+  PageIndexer pages{config, report, *summary, builder, output.dir(), {}, {}, false, false, {}};
   for (const std::string& selector : config.skipElements) {
     // Checked when the configuration was read.
     if (!AddSkipSelector(selector, &pages.extractOptions.skip, &error)) {
@@ -639,6 +641,7 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   }
 
   facts.anyImage = pages.anyImage;
+  facts.anyPdfDocument = pages.anyPdfDocument;
   SettingsInput settings;
   if (!MakeSettings(config, facts, &settings, &error) ||
       !WriteSettingsFile(settings, output.dir(), &error)) {

@@ -130,6 +130,9 @@ void AddPageBlock(const PdfPage& page, bool coordinates, PageContent* content) {
     }
   } else {
     text = CollapseSpaces(page.text);
+    // Every page of a document is one block of its text, a page without
+    // text too, so that search.cgi can tell the page of a match.
+    if (text.empty()) text = "\u00b7";
   }
   if (text.empty()) return;
   TextBlock block{BlockKind::kText, std::move(text)};

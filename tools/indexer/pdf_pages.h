@@ -12,6 +12,9 @@
 // "- MARCH 5, 2024" before it, and a coordinate token
 // "x_<left>_<top>_<bottom>_<right>_<top>_z" after each line of its text:
 // where the line stands on the page, in points from the top left corner.
+// A whole document's text holds each of its pages as one block (a page
+// without text as a middle dot), which search.cgi counts to open the
+// document at the page of the first match (PdfPageLinks).
 
 #include <string>
 #include <vector>
