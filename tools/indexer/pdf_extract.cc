@@ -168,3 +168,15 @@ bool ExtractPdf(std::string_view bytes, const PdfOptions& options, PdfDocument* 
 }
 
 }  // namespace kerv
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KERV_PDF_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(KERV_PDF_SANITIZED)
+// fontconfig, which poppler asks for the fonts a document names, keeps what
+// it loaded for the life of the process; the sanitizer builds would report
+// that as a leak at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
