@@ -218,15 +218,18 @@ TEST_F(PdfSite, APublicationPageLinksIntoTheWholeDocument) {
 TEST_F(PdfSite, AnIssueLinksToItsOwnPages) {
   EXPECT_EQ(Blocks(Search("pubdata", "kerv_query=grafting&UseEmbeddedWordMap=1&PDF_TYPE=Full")),
             "<div class=\"result_block\">\n"
-            "<div class=\"result_title\"><a href=\"https://example.org/news/spring.pdf#page=&zoom"
-            "=100\" >Orchard News - MARCH 5, 2024</a></div>\n"
-            "<div class=\"description\">The spring newsletter</div>\n"
+            "<div class=\"result_image\"><a href=\"https://example.org/news/spring.pdf\"  "
+            "aria-hidden=\"true\" tabindex=\"-1\"><img src=\"./thumbs/news/spring_Page_1.png\" "
+            "alt=\"\" class=\"result_image\" /></a></div><div class=\"result_title\"><a "
+            "href=\"https://example.org/news/spring.pdf#page=1&zoom=100\" >Orchard News - MARCH "
+            "5, 2024</a></div>\n"
+            "<div class=\"description\">The spring newsletter code=spring</div>\n"
             "<div class=\"context\">\n"
             " <b>...</b> <span class=\"highlight\">Grafting</span> day We graft Bramley scions. "
             "<b>...</b></div>\n"
             "<div class=\"infoline\"><a href=\"search.cgi?kerv_query=grafting&amp;PDF_TYPE=Single"
-            "&amp;kerv_per_page=10&amp;kerv_and=1&amp;kerv_sort=0&amp;kerv_xml=0&amp;ORGMONTH=&am"
-            "p;MONTH=2&amp;ORGDAY=&amp;DAY=5&amp;ORGYEAR=&amp;YEAR=2024&amp;UseEmbeddedWordMap=1"
+            "&amp;kerv_per_page=10&amp;kerv_and=1&amp;kerv_sort=0&amp;kerv_xml=0&amp;ORGMONTH="
+            "&amp;MONTH=2&amp;ORGDAY=&amp;DAY=5&amp;ORGYEAR=&amp;YEAR=2024&amp;UseEmbeddedWordMap=1"
             "\">Click for Issue Specific Single Page Results</a> </div>\n"
             "</div>\n");
   EXPECT_EQ(Blocks(Search("pubdata",

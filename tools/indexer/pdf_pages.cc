@@ -162,26 +162,33 @@ std::vector<PdfRecord> PdfRecords(const PdfDocument& document, const PdfRecordOp
   }
   const std::string issue = IssueDateText(document.date);
   const std::string titled = issue.empty() ? meta.title : meta.title + " - " + issue;
-  if (HasField(options, "pdf_type")) {
+  // The description ends with the publication code, after its last '='.
+  const std::string& text = meta.meta.at("description");
+  const std::string description =
+      std::string(CutUtf8(text, 2000)) + (text.empty() ? "" : " ") + "code=" + options.fileStem;
+  if (HasField(options, "pdf_type") && !document.pages.empty()) {
     // The whole issue, for the searches over issues (PDF_TYPE=Full) whose
-    // results link to the pages of one issue.
+    // results link to the pages of one issue. Its address and picture are
+    // its first page's: its links open the issue at its start.
     PdfRecord whole;
     whole.content = meta;
     whole.content.title = titled;
+    whole.content.meta["description"] = description;
     IssueFields(document, options, "Full", &whole.content);
     for (const PdfPage& page : document.pages) AddPageBlock(page, false, &whole.content);
+    whole.urlSuffix = "_Page_1.pdf";
+    if (!document.pages[0].thumbnailPng.empty()) {
+      whole.thumbnailName = options.pathStem + "_Page_1.png";
+      whole.thumbnailPng = document.pages[0].thumbnailPng;
+    }
     records.push_back(std::move(whole));
   }
-  const std::string description = meta.meta.at("description");
   for (std::size_t i = 0; i < document.pages.size(); ++i) {
     const std::string number = std::to_string(i + 1);
     PdfRecord record;
     record.content = meta;
     record.content.title = titled + " - Page " + number;
-    // The description ends with the publication code, after its last '='.
-    const std::size_t room = description.size() > 2000 ? 2000 : description.size();
-    record.content.meta["description"] = std::string(CutUtf8(description, room)) +
-                                         (room > 0 ? " " : "") + "code=" + options.fileStem;
+    record.content.meta["description"] = description;
     IssueFields(document, options, "Single", &record.content);
     AddPageBlock(document.pages[i], options.coordinates, &record.content);
     record.urlSuffix = "_Page_" + number + ".pdf";

@@ -3,7 +3,8 @@
 
 // What a PDF document becomes in the index: one page of results for the
 // whole document, or, for a publication, one for each of its pages (and
-// one for the whole issue when the site has a PDF_TYPE field).
+// one for the whole issue when the site has a PDF_TYPE field, with the
+// address and picture of its first page).
 //
 // A publication's page has the address the search program turns into
 // links to the whole document: "<document>_Page_<n>.pdf" beside
