@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "png_writer.h"
+#include "text_escape.h"
 
 namespace kerv {
 namespace {
@@ -52,7 +53,8 @@ void ReadLines(const poppler::page& page, PdfPage* out, bool keepBoxes) {
   double middle = 0;
   auto close = [&]() {
     if (!open) return;
-    while (!line.text.empty() && line.text.back() == ' ') line.text.pop_back();
+    // Runs of white space (tabs, line ends) in a text box read as one space.
+    line.text = CollapseSpaces(line.text);
     out->text += line.text;
     out->text += '\n';
     if (keepBoxes) out->lines.push_back(std::move(line));
