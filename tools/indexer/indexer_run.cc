@@ -26,6 +26,7 @@
 #include "page_fields.h"
 #include "pdf_extract.h"
 #include "pdf_pages.h"
+#include "publication_output.h"
 #include "recommended_list.h"
 #include "settings_output.h"
 #include "opensearch_description.h"
@@ -52,8 +53,6 @@ constexpr std::size_t kMaxImageBytes = 500;
 constexpr std::size_t kPageTextTail = 128;
 // The pictures of results, copied beside the index.
 constexpr const char kImageFolder[] = "kerv_images";
-// The page pictures of publications.
-constexpr const char kThumbnailFolder[] = "thumbs";
 
 class Reporter {
  public:
@@ -155,13 +154,11 @@ std::string Meta(const PageContent& page, const std::string& name) {
   return it == page.meta.end() ? std::string() : it->second;
 }
 
-std::string LowerAscii(std::string s) {
-  for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return s;
-}
-
 bool IsPdfPath(const std::string& relPath) {
-  return relPath.size() > 4 && LowerAscii(relPath.substr(relPath.size() - 4)) == ".pdf";
+  if (relPath.size() <= 4) return false;
+  std::string ext = relPath.substr(relPath.size() - 4);
+  for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return ext == ".pdf";
 }
 
 std::string FileName(const std::string& relPath) {
@@ -298,14 +295,10 @@ struct PageIndexer {
   // A PDF document: one page of results, or one for each of its pages when
   // it is a publication.
   void IndexPdf(const SiteFile& file, const std::string& bytes) {
-    const bool publication = MatchesAnyPattern(file.relPath, config.publications);
-    PdfOptions options;
-    options.maxPages = config.pdfMaxPages;
-    options.lineBoxes = publication && config.publicationCoordinates == 1;
-    options.thumbnailWidth = publication ? config.thumbnailWidth : 0;
+    const PdfPlan plan = PlanPdf(config, file.relPath);
     PdfDocument document;
     std::string error;
-    const bool read = ExtractPdf(bytes, options, &document, &error);
+    const bool read = ExtractPdf(bytes, plan.read, &document, &error);
     if (!document.messages.empty()) {
       report.Warn(file.path + ": the PDF reader reported: " + document.messages);
     }
@@ -319,39 +312,18 @@ struct PageIndexer {
                   " pages; only the first " + std::to_string(document.pages.size()) +
                   " are indexed (pdf_max_pages)");
     }
-    PdfRecordOptions recordOptions;
-    recordOptions.publication = publication;
-    recordOptions.coordinates = config.publicationCoordinates == 1;
-    recordOptions.pathStem = file.relPath.substr(0, file.relPath.size() - 4);
-    recordOptions.fileStem = FileName(recordOptions.pathStem);
-    for (const MetaFieldConfig& field : config.metaFields) {
-      recordOptions.fieldNames.push_back(LowerAscii(field.name));
-    }
-    for (const PdfRecord& record : PdfRecords(document, recordOptions)) {
-      const std::string pagePath =
-          record.urlSuffix.empty() ? file.relPath : recordOptions.pathStem + record.urlSuffix;
+    for (const PdfRecord& record : PdfRecords(document, plan.records)) {
       std::string image;
-      if (!record.thumbnailName.empty()) image = StoreThumbnail(file, record);
+      if (!record.thumbnailName.empty()) {
+        image = StoreThumbnail(outputDir, record, &error);
+        if (image.empty()) report.Warn(file.relPath + ": cannot write a page picture: " + error);
+        anyImage = anyImage || !image.empty();
+      }
+      const std::string pagePath =
+          record.urlSuffix.empty() ? file.relPath : plan.records.pathStem + record.urlSuffix;
       AddContent(file, pagePath, record.content, bytes.size(), image);
       if (record.urlSuffix.empty()) anyPdfDocument = true;
     }
-  }
-
-  // A page picture of a publication, written under thumbs/ beside the
-  // index; its address from search.cgi's folder, or "" when it cannot be.
-  std::string StoreThumbnail(const SiteFile& file, const PdfRecord& record) {
-    const fs::path path = fs::path(outputDir) / kThumbnailFolder / record.thumbnailName;
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    std::string error;
-    if (ec || !WriteFileBytes(path.parent_path().string(), path.filename().c_str(),
-                              record.thumbnailPng, &error)) {
-      report.Warn(file.relPath + ": cannot write the page picture " + path.string() + ": " +
-                  (ec ? ec.message() : error));
-      return std::string();
-    }
-    anyImage = true;
-    return std::string(kThumbnailFolder) + "/" + UrlEncodePath(record.thumbnailName);
   }
 
   // Adds a document's content as the page `pagePath` of the site (its URL
