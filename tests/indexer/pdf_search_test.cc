@@ -73,7 +73,7 @@ class PdfSite : public ::testing::Test {
                           ["# March", "Mulch the young trees."]]})");
     // No information at all: the first line is the title, the next ones
     // the description.
-    MakePdf(d, "docs/notes.pdf",
+    MakePdf(d, "docs/Notes.PDF",
             R"({"pages": [["Orchard notes", "Kept by the volunteers.", "Quinces ripen late."]]})");
     d.Write("docs/broken.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog >> garbage");
     d.Write("docs/empty.pdf", "");
@@ -188,14 +188,13 @@ TEST_F(PdfSite, ALinkOpensThePageOfTheFirstMatch) {
 TEST_F(PdfSite, ADocumentWithoutInformationTakesItsFirstLines) {
   EXPECT_EQ(Blocks(Search("docdata", "kerv_query=quinces")),
             "<div class=\"result_block\">\n"
-            "<div class=\"result_title\"><a href=\"/notes.pdf#page=1&search=&quot;quinces&quot;\" "
+            "<div class=\"result_title\"><a href=\"/Notes.PDF#page=1&search=&quot;quinces&quot;\" "
             ">Orchard notes</a><span class=\"category\"></span></div>\n"
             "<div class=\"description\">Kept by the volunteers. <span "
             "class=\"highlight\">Quinces</span> ripen late.</div>\n"
             "<div class=\"context\">\n"
-            " <b>...</b> Orchard notes Kept by the volunteers. <span "
-            "class=\"highlight\">Quinces</span> ripen late. <b>...</b></div>\n"
-            "<div class=\"infoline\">URL: /notes.pdf</div>\n"
+            " <b>...</b> <span class=\"highlight\">Quinces</span> ripen late. <b>...</b></div>\n"
+            "<div class=\"infoline\">URL: /Notes.PDF</div>\n"
             "</div>\n");
 }
 
