@@ -10,8 +10,9 @@
 #   make bench-scaling   requests per second of the persistent mode, 1 to 8 workers
 
 PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
-            libstemmer-dev libxml2-dev libxml2-utils lighttpd clang libclang-rt-14-dev \
-            chromium nodejs npm python3 nginx libfcgi-dev libfcgi-bin spawn-fcgi
+            libstemmer-dev libxml2-dev libxml2-utils libpoppler-cpp-dev zlib1g-dev pkg-config \
+            lighttpd clang libclang-rt-14-dev chromium nodejs npm python3 nginx libfcgi-dev \
+            libfcgi-bin spawn-fcgi
 # What the relevance benchmark needs besides the build: the manuals and Omega.
 BENCH_PACKAGES := python3 postgresql-doc-15 sqlite3-doc python3.11-doc xapian-omega \
                   xapian-tools

@@ -41,13 +41,30 @@ mkdir -p "$www"
 # The served folder is the site with search.cgi beside its pages, and the
 # data folder of the index too: kerv-index writes its files into it and
 # keeps everything else, so the demo re-indexes in place as a live site
-# would.
-cp -R "$root/sample/site/." "$www/"
+# would. The site indexed is the sample site with the PDF documents that
+# the project's own script writes: a pruning calendar among the guides, and
+# the newsletters, a collection of publications with a search of its own.
+command -v python3 >/dev/null || die "python3 is not installed (Debian package: python3)"
+site="$demo/site"
+rm -rf "$site"
+cp -R "$root/sample/site" "$site"
+python3 "$root/scripts/make-pdf.py" "$root/sample/documents/pruning-calendar.json" \
+  "$site/guides/pruning-calendar.pdf"
+mkdir -p "$www/newsletters" "$www/newsletter-search"
+for spec in "$root"/sample/newsletters/*.json; do
+  python3 "$root/scripts/make-pdf.py" "$spec" "$www/newsletters/$(basename "$spec" .json).pdf"
+done
+cp -R "$site/." "$www/"
 cp "$root/js/kerv-highlight.js" "$root/js/kerv-search.js" "$www/"
 cp "$cgi" "$www/search.cgi.new" && mv -f "$www/search.cgi.new" "$www/search.cgi"
 # The site's address makes the page URLs, and so the RSS links, full ones.
 "$indexer" --config "$root/sample/kerv-index.conf" --output "$www" --quiet \
-  --set "site_url=http://127.0.0.1:$port/"
+  --set "site_url=http://127.0.0.1:$port/" "$site"
+cp "$cgi" "$www/newsletter-search/search.cgi.new" &&
+  mv -f "$www/newsletter-search/search.cgi.new" "$www/newsletter-search/search.cgi"
+"$indexer" --config "$root/sample/newsletters/kerv-index.conf" \
+  --output "$www/newsletter-search" --quiet --set "site_url=http://127.0.0.1:$port/" \
+  "$www/newsletters"
 
 conf="$demo/lighttpd.conf"
 cat > "$conf" <<CONF
@@ -56,12 +73,14 @@ server.document-root = "$www"
 server.bind = "127.0.0.1"
 server.port = $port
 server.errorlog = "$demo/error.log"
-server.modules = ("mod_access", "mod_cgi")
+server.modules = ("mod_access", "mod_cgi", "mod_redirect")
 index-file.names = ("index.html")
 cgi.assign = (".cgi" => "")
 # The index files, the template and any search log are for search.cgi only.
 url.access-deny = (".kdat", "search_template.html", "~")
 \$HTTP["url"] =~ "^/(logs|\\.kerv-index)/" { url.access-deny = ("") }
+# A page of a publication opens the whole issue at that page.
+url.redirect = ("^(.*)_Page_([0-9]+)\\.pdf\$" => "\$1.pdf#page=\$2")
 mimetype.assign = (
   ".html" => "text/html; charset=utf-8",
   ".htm" => "text/html; charset=utf-8",
@@ -71,6 +90,7 @@ mimetype.assign = (
   ".png" => "image/png",
   ".jpg" => "image/jpeg",
   ".gif" => "image/gif",
+  ".pdf" => "application/pdf",
 )
 CONF
 "$lighttpd_bin" -tt -f "$conf" >/dev/null || die "lighttpd does not accept $conf"
@@ -105,6 +125,7 @@ fi
 echo
 echo "Kerv demo: the sample site is served on http://127.0.0.1:$port/"
 echo "Search it:  http://127.0.0.1:$port/search.cgi?kerv_query=pruning"
+echo "The newsletters: http://127.0.0.1:$port/newsletter-search/search.cgi?kerv_query=grafting&UseEmbeddedWordMap=1&PDF_TYPE=Full"
 echo "Press Ctrl-C to stop."
 # Ctrl-C reaches lighttpd too, and the demo ends through stop. A server
 # that ends by itself is a failure.

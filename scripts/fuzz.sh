@@ -70,6 +70,11 @@ done
 find "$root/sample/site" -name '*.html' | while IFS= read -r f; do
   seed html_extract "$(echo "$f" | tr / _)" <"$f"
 done
+# PDF documents written by the project's own script, from the demo's.
+for f in "$root"/sample/documents/*.json "$root"/sample/newsletters/*.json; do
+  mkdir -p "$build/seeds/pdf_extract"
+  python3 "$root/scripts/make-pdf.py" "$f" "$build/seeds/pdf_extract/$(basename "$f" .json).pdf"
+done
 
 targets=${*:-$(cd "$build/fuzz" && ls | sed -n 's/_fuzz$//p')}
 mkdir -p "$build/findings" "$build/logs"

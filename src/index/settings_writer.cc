@@ -66,7 +66,7 @@ bool Fail(std::string* error, const std::string& text) {
 bool WrittenWhenSet(const char* key) {
   for (const char* k :
        {"PhraseAllOccurrences", "CompoundTerms", "ContextWholeNumbers", "CjkBigrams",
-        "AccentFolding"}) {
+        "AccentFolding", "PdfPageLinks"}) {
     if (std::strcmp(key, k) == 0) return true;
   }
   return false;

@@ -16,6 +16,7 @@
 #include "render/highlight.h"
 #include "render/info_line.h"
 #include "render/meta_fields.h"
+#include "render/pdf_page_link.h"
 #include "render/publication_issue.h"
 #include "render/publication_links.h"
 #include "render/publication_title.h"
@@ -199,6 +200,7 @@ bool WriteBlock(SearchEngine& engine, const SearchResult& result, int64_t i) {
   // The address the title links to.
   BuildResultLink(engine, b.url, b.link, sizeof(b.link));
   ApplyPdfHighlight(engine, &b);
+  AddPdfPageFragment(engine, result, &b);
 
   // The block opens; HTML blocks alternate their class.
   if (xml) {

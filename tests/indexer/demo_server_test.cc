@@ -1,6 +1,7 @@
-// The demo as a visitor meets it: scripts/demo.sh indexes the sample site,
-// serves it with lighttpd on a free loopback port, answers a search over
-// HTTP and stops cleanly on an interrupt, as on Ctrl-C.
+// The demo as a visitor meets it: scripts/demo.sh indexes the sample site
+// and its newsletters, serves them with lighttpd on a free loopback port,
+// answers searches over HTTP and stops cleanly on an interrupt, as on
+// Ctrl-C.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -106,6 +107,37 @@ TEST(DemoServer, ServesSearchesOverHttpAndStopsOnInterrupt) {
             std::string::npos);
   EXPECT_NE(HttpGet(port, "/search.cgi?kerv_query=cafe+cote")
                 .find("Verger de la <span class=\"highlight\">Côte</span> in Normandy"),
+            std::string::npos);
+  // The pruning calendar, a PDF document among the guides, opens at the
+  // page of the first match, with the viewer's search for the words.
+  const std::string host = "http://127.0.0.1:" + portText;
+  EXPECT_NE(HttpGet(port, "/search.cgi?kerv_query=silver")
+                .find("<a href=\"" + host +
+                      "/guides/pruning-calendar.pdf#page=3&search=&quot;silver&quot;\" >Pruning"),
+            std::string::npos);
+  // The newsletters have a search of their own: a page of an issue, its
+  // picture, and the link that opens the issue framed around the line.
+  const std::string issues = HttpGet(
+      port, "/newsletter-search/search.cgi?kerv_query=egremont&UseEmbeddedWordMap=1&PDF_TYPE=Single");
+  const std::size_t first = issues.find("<div class=\"result_block\">");
+  ASSERT_NE(first, std::string::npos) << issues;
+  EXPECT_EQ(issues.substr(first, issues.find("</div>\n</div>\n", first) + 14 - first),
+            "<div class=\"result_block\">\n<div class=\"result_image\"><a href=\"" + host +
+                "/newsletters/orchard-news-spring-2024.pdf\"  aria-hidden=\"true\" tabindex=\"-1\">"
+                "<img src=\"./thumbs/orchard-news-spring-2024_Page_1.png\" alt=\"\" "
+                "class=\"result_image\" /></a></div><div class=\"result_title\"><a href=\"" + host +
+                "/newsletters/orchard-news-spring-2024.pdf#page=1&viewrect=0,0,500,500&highlight="
+                "48,219,125,135\" >Orchard News - MARCH 5, 2024 - Page 1</a></div>\n"
+                "<div class=\"description\">The spring newsletter of the Ashgrove Orchard Group "
+                "code=orchard-news-spring-2024</div>\n<div class=\"context\">\n <b>...</b> friend: "
+                "we count the bees on the Bramley and the <span class=\"highlight\">Egremont</span> "
+                "Russet.  <b>...</b></div>\n</div>\n");
+  EXPECT_NE(HttpGet(port, "/newsletter-search/thumbs/orchard-news-spring-2024_Page_1.png")
+                .find("Content-Type: image/png"),
+            std::string::npos);
+  // The address of a page opens the whole issue at that page.
+  EXPECT_NE(HttpGet(port, "/newsletters/orchard-news-spring-2024_Page_2.pdf")
+                .find("Location: /newsletters/orchard-news-spring-2024.pdf#page=2\r\n"),
             std::string::npos);
   EXPECT_NE(HttpGet(port, "/kerv-highlight.js").find("200 OK"), std::string::npos);
   EXPECT_NE(HttpGet(port, "/guides/winter-pruning.html").find("200 OK"), std::string::npos);

@@ -194,6 +194,9 @@ const SwitchKey kIntKeys[] = {
     {"main_content", &IndexerConfig::mainContent, 0, 1},
     {"compound_words", &IndexerConfig::compoundWords, 0, 1},
     {"cjk_bigrams", &IndexerConfig::cjkBigrams, 0, 1},
+    {"pdf_max_pages", &IndexerConfig::pdfMaxPages, 1, 100000},
+    {"thumbnail_width", &IndexerConfig::thumbnailWidth, 0, 1000},
+    {"publication_coordinates", &IndexerConfig::publicationCoordinates, 0, 1},
 };
 
 struct TextKey {
@@ -375,6 +378,8 @@ bool ApplyConfigValue(const std::string& rawKey, const std::string& rawValue,
     config->listingBoost = static_cast<int32_t>(std::lround(factor * 10.0));
   } else if (key == "exclude") {
     for (const std::string& w : Words(value)) config->excludes.push_back(w);
+  } else if (key == "publications") {
+    for (const std::string& w : Words(value)) config->publications.push_back(w);
   } else if (key == "skip_elements") {
     config->skipElements.clear();
     SkipSelectors check;

@@ -40,7 +40,7 @@ struct IndexerConfig {
   // The site's address (https://example.org/): put before a base_url that
   // is a path, so that page URLs, RSS item links among them, are full.
   std::string siteUrl;
-  std::vector<std::string> extensions = {".html", ".htm"};
+  std::vector<std::string> extensions = {".html", ".htm", ".pdf"};
   std::vector<std::string> excludes;      // path patterns of files left out
   // Folders never entered, by name: the copies and assets that document
   // generators and tools leave beside the pages (plain-text sources of the
@@ -81,6 +81,14 @@ struct IndexerConfig {
   // table of contents, a site map); pages that are partly links get a boost
   // between it and 10.
   int32_t listingBoost = 5;
+  // PDF documents: the pages read of each, and the path patterns of the
+  // ones that are publications, indexed page by page with a picture of
+  // each page (thumbnailWidth pixels wide, 0 none) and, with
+  // publicationCoordinates, where each line stands on its page.
+  int32_t pdfMaxPages = 2000;
+  std::vector<std::string> publications;
+  int32_t thumbnailWidth = 150;
+  int32_t publicationCoordinates = 1;
   // Words typed joined by punctuation (f-string, os.path.join, __init__)
   // are searched where they stand so joined (needs phrases).
   int32_t compoundWords = 1;

@@ -24,6 +24,9 @@
 #include "output_dir.h"
 #include "page_content.h"
 #include "page_fields.h"
+#include "pdf_extract.h"
+#include "pdf_pages.h"
+#include "publication_output.h"
 #include "recommended_list.h"
 #include "settings_output.h"
 #include "opensearch_description.h"
@@ -151,6 +154,13 @@ std::string Meta(const PageContent& page, const std::string& name) {
   return it == page.meta.end() ? std::string() : it->second;
 }
 
+bool IsPdfPath(const std::string& relPath) {
+  if (relPath.size() <= 4) return false;
+  std::string ext = relPath.substr(relPath.size() - 4);
+  for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return ext == ".pdf";
+}
+
 std::string FileName(const std::string& relPath) {
   const std::size_t slash = relPath.rfind('/');
   return slash == std::string::npos ? relPath : relPath.substr(slash + 1);
@@ -196,6 +206,7 @@ struct PageIndexer {
   std::unordered_map<std::string, uint32_t> pageByUrl;
   std::map<std::string, std::string> copiedImages;  // site path -> stored name
   bool anyImage = false;
+  bool anyPdfDocument = false;
   HtmlExtractor htmlParser;
   ExtractOptions extractOptions{};
   std::string fileBytes{};  // the current page's bytes, kept for the next page's
@@ -253,6 +264,10 @@ struct PageIndexer {
       return;
     }
     summary.bytesRead += bytes.size();
+    if (IsPdfPath(file.relPath)) {
+      IndexPdf(file, bytes);
+      return;
+    }
     PageContent content;
     const bool html = !(file.relPath.size() > 4 &&
                         (file.relPath.compare(file.relPath.size() - 4, 4, ".txt") == 0 ||
@@ -274,9 +289,50 @@ struct PageIndexer {
       ++summary.skipped;
       return;
     }
+    AddContent(file, file.relPath, content, bytes.size(), std::string());
+  }
 
+  // A PDF document: one page of results, or one for each of its pages when
+  // it is a publication.
+  void IndexPdf(const SiteFile& file, const std::string& bytes) {
+    const PdfPlan plan = PlanPdf(config, file.relPath);
+    PdfDocument document;
+    std::string error;
+    const bool read = ExtractPdf(bytes, plan.read, &document, &error);
+    if (!document.messages.empty()) {
+      report.Warn(file.path + ": the PDF reader reported: " + document.messages);
+    }
+    if (!read) {
+      report.Warn(file.path + ": " + error + "; document skipped");
+      ++summary.failed;
+      return;
+    }
+    if (static_cast<std::size_t>(document.pageCount) > document.pages.size()) {
+      report.Warn(file.relPath + ": " + std::to_string(document.pageCount) +
+                  " pages; only the first " + std::to_string(document.pages.size()) +
+                  " are indexed (pdf_max_pages)");
+    }
+    for (const PdfRecord& record : PdfRecords(document, plan.records)) {
+      std::string image;
+      if (!record.thumbnailName.empty()) {
+        image = StoreThumbnail(outputDir, record, &error);
+        if (image.empty()) report.Warn(file.relPath + ": cannot write a page picture: " + error);
+        anyImage = anyImage || !image.empty();
+      }
+      const std::string pagePath =
+          record.urlSuffix.empty() ? file.relPath : plan.records.pathStem + record.urlSuffix;
+      AddContent(file, pagePath, record.content, bytes.size(), image);
+      if (record.urlSuffix.empty()) anyPdfDocument = true;
+    }
+  }
+
+  // Adds a document's content as the page `pagePath` of the site (its URL
+  // is made from it); `presetImage` is its picture already stored, or "".
+  void AddContent(const SiteFile& file, const std::string& pagePath, const PageContent& content,
+                  uint64_t size, const std::string& presetImage) {
+    std::string error;
     IndexPageInput page;
-    const std::string url = config.baseUrl + UrlEncodePath(file.relPath);
+    const std::string url = config.baseUrl + UrlEncodePath(pagePath);
     if (url.size() > kMaxUrlBytes) {
       report.Warn(file.path + ": the URL is longer than 2000 bytes; page skipped");
       ++summary.failed;
@@ -287,7 +343,7 @@ struct PageIndexer {
     page.title = StoredFieldText(title, kMaxTitleBytes);
     const std::string description = Meta(content, "description");
     page.description = StoredFieldText(description, kMaxDescriptionBytes);
-    page.fileSize = static_cast<uint32_t>(std::min<uint64_t>(bytes.size(), UINT32_MAX));
+    page.fileSize = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
 
     page.modifiedTime = static_cast<int32_t>(std::clamp<int64_t>(file.modifiedTime, 0, INT32_MAX));
     for (const char* name : kDateMetas) {
@@ -310,12 +366,14 @@ struct PageIndexer {
     page.boost = ListingBoost(content.textBytes, content.linkTextBytes, page.boost,
                               config.listingBoost);
     const std::string image = Meta(content, kImageMeta);
-    if (!image.empty()) {
+    if (!presetImage.empty()) {
+      page.image = StoredFieldText(presetImage, kMaxImageBytes);
+    } else if (!image.empty()) {
       page.image = StoredFieldText(StoreImage(file, image), kMaxImageBytes);
     }
     for (std::size_t c = 0; c < config.categories.size(); ++c) {
       const auto& patterns = config.categories[c].patterns;
-      if (MatchesAnyPattern(file.relPath, patterns) || MatchesAnyPattern(url, patterns)) {
+      if (MatchesAnyPattern(pagePath, patterns) || MatchesAnyPattern(url, patterns)) {
         page.categories.push_back(static_cast<int32_t>(c));
       }
     }
@@ -333,14 +391,14 @@ struct PageIndexer {
     words.title = title;
     words.description = description + " " + Meta(content, "keywords");
     words.blocks = &content.blocks;
-    words.urlPath = file.relPath;
+    words.urlPath = pagePath;
     const uint32_t number = builder.pageCount();
     builder.AddPage(&words, std::move(page));
     if (words.truncated) {
       report.Warn(file.relPath + ": very long; only its first " +
                   std::to_string(kMaxPageTokens) + " words and marks are indexed");
     }
-    pageByUrl.emplace(file.relPath, number);
+    pageByUrl.emplace(pagePath, number);
     pageByUrl.emplace(url, number);
     ++summary.pages;
   }
@@ -394,6 +452,12 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   // Page URLs are full addresses when the site's address is known: feed
   // readers cannot follow the relative links of an RSS item.
   IndexerConfig config = given;
+  // A publication's coordinate tokens ("x_72_90_104_300_90_z") are words
+  // of their own, which search.cgi reads back whole.
+  if (!config.publications.empty() && config.publicationCoordinates == 1 &&
+      config.wordJoinChars.find('_') == std::string::npos) {
+    config.wordJoinChars += '_';
+  }
   if (!IsFullAddress(config.baseUrl)) {
     if (!config.siteUrl.empty()) {
       if (!IsFullAddress(config.siteUrl)) {
@@ -472,7 +536,7 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   IndexBuilder builder(&normaliser, config.wordJoinChars);
   builder.SetCjkPairs(config.cjkBigrams == 1);
   for (const std::string& w : config.skipWords) builder.AddSkipWord(w);
-  PageIndexer pages{config, report, *summary, builder, output.dir(), {}, {}, false, {}};
+  PageIndexer pages{config, report, *summary, builder, output.dir(), {}, {}, false, false, {}};
   for (const std::string& selector : config.skipElements) {
     // Checked when the configuration was read.
     if (!AddSkipSelector(selector, &pages.extractOptions.skip, &error)) {
@@ -549,6 +613,7 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   }
 
   facts.anyImage = pages.anyImage;
+  facts.anyPdfDocument = pages.anyPdfDocument;
   SettingsInput settings;
   if (!MakeSettings(config, facts, &settings, &error) ||
       !WriteSettingsFile(settings, output.dir(), &error)) {

@@ -75,10 +75,10 @@ bool PlaceLink(const std::string& target, const std::string& path, std::string* 
 }
 
 // Names in the data folder that are kerv-index's: the index files and the
-// picture folder. The template is the owner's as soon as it is no longer
+// picture folders. The template is the owner's as soon as it is no longer
 // kerv-index's link.
 bool IsIndexName(const std::string& name) {
-  return name == kSettingsFile || name == "kerv_images" ||
+  return name == kSettingsFile || name == "kerv_images" || name == "thumbs" ||
          (name.rfind("kerv_", 0) == 0 && name.size() > 5 + 5 &&
           name.compare(name.size() - 5, 5, ".kdat") == 0);
 }

@@ -6,11 +6,11 @@
 // log folder, the owner's own files):
 //
 //   .kerv-index/gen-N/        one complete index: settings.kdat, the kerv_*
-//                             files, search_template.html, kerv_images/
+//                             files, search_template.html, kerv_images/, thumbs/
 //   .kerv-index/current       link to the generation in use
 //   .kerv-index/lock          held by the run that writes the folder
 //   .kerv-index/template-hash what kerv-index last wrote as the template
-//   settings.kdat, kerv_*.kdat, search_template.html, kerv_images
+//   settings.kdat, kerv_*.kdat, search_template.html, kerv_images, thumbs
 //                             links into .kerv-index/current/
 //
 // A run writes its generation beside the current one and swaps the

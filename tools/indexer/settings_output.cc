@@ -164,6 +164,8 @@ bool MakeSettings(const IndexerConfig& config, const IndexFacts& facts, Settings
   // The page text keeps the punctuation inside runs of text as joiner
   // tokens, which is what a compound term is checked against.
   s->CompoundTerms = config.phrases == 1 && config.compoundWords == 1 ? 1 : 0;
+  // The links into PDF documents open the page of the first match.
+  s->PdfPageLinks = facts.anyPdfDocument ? 1 : 0;
   s->UseDateTime = config.displayDate;
   s->DisplayDate = config.displayDate;
   s->DisplayURL = config.displayUrl;

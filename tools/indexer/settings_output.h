@@ -25,6 +25,7 @@ struct IndexFacts {
   int32_t numRecommended = 0;
   std::size_t longestListLine = 0;  // of the spelling and recommended files
   bool anyImage = false;
+  bool anyPdfDocument = false;  // a PDF indexed whole, one block a page
 };
 
 // Fills `settings`. False with `error` set when a language file or a raw
