@@ -24,6 +24,13 @@ bool OpenDictionaryLookup(SearchEngine& engine);
 
 void CloseDictionaryLookup(SearchEngine& engine);
 
+// The size of every page record as the open lookup file vouches for
+// kerv_pageinfo.kdat: its first PageInfoSize bytes hold NumPages records of
+// that size. 0 when it does not vouch (no open lookup, a page information
+// file or settings other than those recorded, records of differing sizes).
+// The caller still checks the size against the settings and the file.
+uint32_t VouchedPageRecordSize(const SearchEngine& engine);
+
 // Entry `d` (below numWords) of an open lookup.
 DictionaryEntry LookupEntry(const IndexState& ix, int32_t d);
 

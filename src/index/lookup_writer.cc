@@ -17,6 +17,7 @@
 #include "index/dictionary.h"
 #include "index/file_map.h"
 #include "index/lookup_format.h"
+#include "index/page_info_format.h"
 
 namespace kerv {
 namespace {
@@ -58,6 +59,54 @@ int64_t TimeNs(const struct timespec& t) {
 int64_t FileTimeNs(const struct stat& st) { return TimeNs(st.st_mtim); }
 
 void PadTo8(std::string* out) { out->append((8 - out->size() % 8) % 8, '\0'); }
+
+uint64_t RecordSizeAt(const uint8_t* p) { return LoadLittleEndian(p + kPageRecordSizeAt, 2); }
+
+// The one size of the `pages` records back to back in the first `bytes`
+// bytes of `data`, or 0 when their sizes differ or they do not fit.
+uint32_t OneRecordSize(const uint8_t* data, std::size_t size, int32_t pages, int32_t bytes) {
+  if (pages <= 0 || bytes < 0 || static_cast<std::size_t>(bytes) > size ||
+      static_cast<std::size_t>(bytes) < kPageRecordSizeAt + 2) {
+    return 0;
+  }
+  const uint64_t stride = RecordSizeAt(data);
+  const uint64_t count = static_cast<uint64_t>(pages);
+  if (stride < kPageRecordSizeAt + 2 || count > static_cast<uint64_t>(bytes) / stride) return 0;
+  for (uint64_t p = 1; p < count; ++p) {
+    if (RecordSizeAt(data + p * stride) != stride) return 0;
+  }
+  return static_cast<uint32_t>(stride);
+}
+
+// What the header records of kerv_pageinfo.kdat: its size, time and hash,
+// and the size all its records share. A missing file is recorded as one
+// that no later file matches (size and time 0, no record size).
+void RecordPageInfo(const std::string& dir, const Settings& s, std::string* out) {
+  std::string path = dir + "/" + kPageInfoFile;
+  struct stat st;
+  FileMap map;
+  if (stat(path.c_str(), &st) != 0 || !MapFile(path.c_str(), MapAccess::kWhole, &map)) return;
+  if (map.size == static_cast<std::size_t>(st.st_size)) {
+    Put(out, kLookupPageInfoSizeAt, map.size, 8);
+    Put(out, kLookupPageInfoTimeAt, static_cast<uint64_t>(FileTimeNs(st)), 8);
+    Put(out, kLookupPageInfoHashAt, LookupHash(map.data, map.size), 8);
+    Put(out, kLookupRecordSizeAt, OneRecordSize(map.data, map.size, s.NumPages, s.PageInfoSize), 4);
+    Put(out, kLookupNumPagesAt, static_cast<uint32_t>(s.NumPages), 4);
+    Put(out, kLookupPageInfoBytesAt, static_cast<uint32_t>(s.PageInfoSize), 4);
+  }
+  UnmapFile(&map);
+}
+
+// The bytes the stored variants of an entry span in the variant store,
+// as the reader walks them (index/dictionary.cc).
+uint32_t VariantBytes(const uint8_t* first, const uint8_t* end, uint32_t stored) {
+  const uint8_t* p = first;
+  for (uint32_t k = 0; k < stored; ++k) {
+    if (p >= end || p[0] == 0 || p[0] > end - p - 1 || p[p[0]] != '\0') break;
+    p += 1 + p[0];
+  }
+  return static_cast<uint32_t>(p - first);
+}
 
 }  // namespace
 
@@ -124,6 +173,11 @@ bool BuildLookupBytes(const std::string& dir, std::string* bytes) {
     AppendLittleEndian(&out, stored, 4);
     AppendLittleEndian(&out, stored > 0 ? static_cast<uint64_t>(entry.variants - ix.variantStore) : 0,
                        4);
+    AppendLittleEndian(&out,
+                       stored > 0 ? VariantBytes(entry.variants,
+                                                 ix.variantStore + ix.variantStoreUsed, stored)
+                                  : 0,
+                       4);
   }
   PadTo8(&out);
   Put(&out, kLookupSortedAt, out.size(), 8);
@@ -136,11 +190,30 @@ bool BuildLookupBytes(const std::string& dir, std::string* bytes) {
   Put(&out, kLookupVariantsAt, out.size(), 8);
   Put(&out, kLookupVariantsSizeAt, ix.variantStoreUsed, 8);
   out.append(reinterpret_cast<const char*>(ix.variantStore), ix.variantStoreUsed);
+  PadTo8(&out);
+
+  // The body's blocks and their hashes.
+  const std::size_t tableAt = out.size();
+  const std::size_t body = tableAt - kLookupHeaderSize;
+  const std::size_t blocks = (body + kLookupBlockSize - 1) / kLookupBlockSize;
+  if (blocks > UINT32_MAX) return false;
+  std::string table;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    std::size_t at = kLookupHeaderSize + b * kLookupBlockSize;
+    std::size_t n = tableAt - at < kLookupBlockSize ? tableAt - at : kLookupBlockSize;
+    AppendLittleEndian(&table, LookupHash(reinterpret_cast<const uint8_t*>(out.data()) + at, n), 8);
+  }
+  out.append(table);
+  Put(&out, kLookupBlocksAt, blocks, 4);
+  Put(&out, kLookupBlockTableAt, tableAt, 8);
+  Put(&out, kLookupBlockTableHashAt,
+      LookupHash(reinterpret_cast<const uint8_t*>(table.data()), table.size()), 8);
+  RecordPageInfo(dir, e.settings, &out);
 
   Put(&out, kLookupFileSizeAt, out.size(), 8);
-  Put(&out, kLookupBodyHashAt,
+  Put(&out, kLookupHeaderHashAt,
       LookupHash(reinterpret_cast<const uint8_t*>(out.data()) + kLookupHashedFrom,
-                 out.size() - kLookupHashedFrom),
+                 kLookupHeaderSize - kLookupHashedFrom),
       8);
   *bytes = std::move(out);
   return true;
