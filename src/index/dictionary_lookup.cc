@@ -274,6 +274,20 @@ uint32_t VouchedPageRecordSize(const SearchEngine& engine) {
   return size;
 }
 
+bool VouchedSpellingFile(const SearchEngine& engine, uint32_t* longestLine, uint32_t* lines) {
+  const DictionaryLookup& lk = engine.index.lookup;
+  if (!lk.active) return false;
+  *longestLine = static_cast<uint32_t>(Field(lk.map, kLookupSpellingLongestAt, 4));
+  *lines = static_cast<uint32_t>(Field(lk.map, kLookupSpellingLinesAt, 4));
+  if (*longestLine == 0) return false;
+  char path[kDirSize + 64];
+  std::snprintf(path, sizeof path, "%s/%s", engine.request.dataDir, kSpellingFile);
+  return FileIsRecorded(path, Field(lk.map, kLookupSpellingSizeAt, 8),
+                        static_cast<int64_t>(Field(lk.map, kLookupSpellingTimeAt, 8)),
+                        Field(lk.map, kLookupSpellingHashAt, 8),
+                        static_cast<int64_t>(Field(lk.map, kLookupRecordedAt, 8)));
+}
+
 DictionaryEntry LookupEntry(const IndexState& ix, int32_t d) {
   const DictionaryLookup& lk = ix.lookup;
   const uint8_t* r = lk.words + static_cast<std::size_t>(d) * kLookupWordSize;

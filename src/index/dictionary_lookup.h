@@ -31,6 +31,12 @@ void CloseDictionaryLookup(SearchEngine& engine);
 // The caller still checks the size against the settings and the file.
 uint32_t VouchedPageRecordSize(const SearchEngine& engine);
 
+// True when the open lookup file vouches for kerv_spelling.kdat as it is:
+// its `lines` lines each end with an LF, hold no NUL and at least two
+// fields, are sorted by key, and none is longer than `longestLine` bytes
+// with its LF (index/lookup_format.h).
+bool VouchedSpellingFile(const SearchEngine& engine, uint32_t* longestLine, uint32_t* lines);
+
 // Entry `d` (below numWords) of an open lookup.
 DictionaryEntry LookupEntry(const IndexState& ix, int32_t d);
 

@@ -30,6 +30,12 @@
 // records of the recorded size each, back to back (0: not all one size), and
 // the search need not walk them.
 //
+// Likewise kerv_spelling.kdat, when its longest line is recorded: every line
+// ends with an LF, holds no NUL and at least two fields, and the lines are
+// in ascending order of their keys (the first field cut to
+// kMaxSoundAlikeKeyLen bytes). A search whose line buffer holds the longest
+// line reads every line whole, so it can find a key by binary search.
+//
 // Header (kLookupHeaderSize bytes):
 //   OFFSET  WIDTH  MEANING
 //   0       8      magic "KERVLKP2"
@@ -65,6 +71,13 @@
 //   180     4      NumPages (i32)                  the settings the page
 //   184     4      PageInfoSize (i32)              records were read with
 //   188     4      reserved, 0
+//   192     8      spelling file size
+//   200     8      spelling file modification time, ns since 1970 (i64)
+//   208     8      spelling file hash: LookupHash of all its bytes
+//   216     4      longest spelling line, its LF included; 0: the file is
+//                  not vouched for (see below)
+//   220     4      spelling lines
+//   224     32     reserved, 0
 //
 // Word record (kLookupWordSize bytes), one per loaded word by number:
 //   OFFSET  WIDTH  MEANING
@@ -89,7 +102,7 @@ namespace kerv {
 
 inline constexpr char kLookupFile[] = "kerv_lookup.kdat";
 inline constexpr char kLookupMagic[8] = {'K', 'E', 'R', 'V', 'L', 'K', 'P', '2'};
-inline constexpr std::size_t kLookupHeaderSize = 192;
+inline constexpr std::size_t kLookupHeaderSize = 256;
 inline constexpr std::size_t kLookupWordSize = 28;
 inline constexpr std::size_t kLookupHashedFrom = 16;
 inline constexpr std::size_t kLookupBlockSize = 4096;
@@ -122,6 +135,11 @@ inline constexpr std::size_t kLookupPageInfoHashAt = 168;
 inline constexpr std::size_t kLookupRecordSizeAt = 176;
 inline constexpr std::size_t kLookupNumPagesAt = 180;
 inline constexpr std::size_t kLookupPageInfoBytesAt = 184;
+inline constexpr std::size_t kLookupSpellingSizeAt = 192;
+inline constexpr std::size_t kLookupSpellingTimeAt = 200;
+inline constexpr std::size_t kLookupSpellingHashAt = 208;
+inline constexpr std::size_t kLookupSpellingLongestAt = 216;
+inline constexpr std::size_t kLookupSpellingLinesAt = 220;
 
 // Well beyond the steps in which file times advance: a clock tick on file
 // systems with fine times, a second (or two) on those that keep whole
