@@ -4,12 +4,16 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "index/page_info.h"
 #include "output/error_report.h"
 #include "search/final_score.h"
 #include "search/meta_criteria.h"
+#include "index/word_map.h"
+#include "search/list_entry.h"
 #include "search/page_hits.h"
+#include "search/score_entry.h"
 #include "search/sort_results.h"
 
 namespace kerv {
@@ -31,6 +35,9 @@ struct BucketMemo {
 };
 
 struct Selection {
+  // Pages of a single list (SearchState::single) that failed the filters:
+  // their accumulators would have a score of 0.
+  std::vector<bool> failed;
   bool dateOrder = false;
   bool allCategories = false;       // no list of categories chosen
   bool listedCategories = false;  // UseCats and a list of categories
@@ -50,6 +57,26 @@ uint32_t Bucket(const Selection& sel, uint32_t key, uint32_t keyMin) {
     m.filled[slot] = true;
   }
   return m.buckets[slot];
+}
+
+// Every page with an accumulator, in page order, from the accumulators or
+// from the single list (whose pages ascend). A page of the single list
+// whose score `fn` sets to 0 keeps it for the next walk.
+template <typename Fn>
+void ForEachHit(SearchEngine& engine, Selection& sel, Fn&& fn) {
+  SearchState& st = engine.search;
+  if (!st.single.pending) {
+    ForEachPageHit(st.hits, fn);
+    return;
+  }
+  for (uint32_t k = 0; k < st.single.count; ++k) {
+    const WordMapEntry e = ListEntry(st.single.list, k);
+    PageHit h;
+    if (!FirstHit(engine, st.single.term, e, &h)) continue;
+    if (sel.failed[e.pageIndex]) h.score = 0;
+    fn(e.pageIndex, h);
+    if (h.score == 0) sel.failed[e.pageIndex] = true;
+  }
 }
 
 uint32_t PageKey(const SearchEngine& engine, const Selection& sel, uint32_t page,
@@ -97,12 +124,12 @@ void CountAllCategories(SearchEngine& engine, uint32_t page) {
 
 // The filtering pass. Accepted pages are counted in their buckets; the
 // others have their score set to 0.
-void FilterPages(SearchEngine& engine, const Selection& sel, uint32_t* buckets) {
+void FilterPages(SearchEngine& engine, Selection& sel, uint32_t* buckets) {
   const Settings& s = engine.settings;
   SearchState& st = engine.search;
   const bool matchAll = engine.request.andMode != 0;
   // Untouched pages have no score and cannot pass.
-  ForEachPageHit(st.hits, [&](uint32_t page, PageHit& h) {
+  ForEachHit(engine, sel, [&](uint32_t page, PageHit& h) {
     bool fail = (h.score == 0 || h.termsMatched == 0) && !st.browseByMeta;
     if (s.UseMetaFields != 0 && !fail) {
       uint32_t passed = 0;
@@ -140,11 +167,11 @@ uint32_t CutOffBucket(const uint32_t* buckets, uint32_t* slots) {
   return cutoff;
 }
 
-void BuildRecords(SearchEngine& engine, const Selection& sel, uint32_t cutoff) {
+void BuildRecords(SearchEngine& engine, Selection& sel, uint32_t cutoff) {
   const Settings& s = engine.settings;
   SearchState& st = engine.search;
   const bool countAll = s.UseCats == 1 && engine.choices.displayCatSummary == 1 && sel.allCategories;
-  ForEachPageHit(st.hits, [&](uint32_t page, const PageHit& h) {
+  ForEachHit(engine, sel, [&](uint32_t page, const PageHit& h) {
     if (h.score == 0) return;
     bool cut = Bucket(sel, PageKey(engine, sel, page, h), st.keyMin) < cutoff;
     if (cut) st.resultsCapped = true;
@@ -211,6 +238,7 @@ RunStatus SelectResults(SearchEngine& engine) {
   if (st.hits.blocks == nullptr || (st.pagesWithScore == 0 && !st.browseByMeta)) {
     return RunStatus::kContinue;
   }
+  if (st.single.pending) sel.failed.assign(st.hits.numPages, false);
   // A search on the meta fields alone considers every page.
   if (st.browseByMeta && !TouchAllPageHits(&st.hits)) {
     ReportIndexError(engine, "Error: Out of memory<br />");
