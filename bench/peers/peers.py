@@ -19,7 +19,8 @@ Settings come from the environment (bench/peers/run.sh sets the defaults):
                 programs behind it                    [1 as root, else 0]
   PEERS_PROGRAMS the columns, from PROGRAMS below             [true kerv omega]
                 (add "base" and set PEERS_KERV_BASE to a search.cgi of
-                another build to time it on the same index in the same run)
+                another build to time it on the same index in the same run,
+                or on its own indexes in $PEERS_KERV_BASE_INDEX/<site>)
   PEERS_QUERIES only these query kinds (their short names)    [all]
 
 Adding a column (say, Kerv in a persistent mode) means adding one Program to
@@ -299,7 +300,14 @@ class KervBase(KervCgi):
         base = os.environ.get("PEERS_KERV_BASE", "")
         if not os.access(base, os.X_OK):
             sys.exit("peers: the 'base' column needs PEERS_KERV_BASE, the path of a search.cgi")
-        program = os.path.join(os.path.dirname(make_kerv_index(site, site.stamp)), "search-base.cgi")
+        folder = os.path.dirname(make_kerv_index(site, site.stamp))
+        # $PEERS_KERV_BASE_INDEX: a folder with that build's own index of each
+        # site (by site name), for a build whose index files differ.
+        if os.environ.get("PEERS_KERV_BASE_INDEX"):
+            folder = os.path.join(os.environ["PEERS_KERV_BASE_INDEX"], site.name)
+            if not os.path.isdir(folder):
+                sys.exit(f"peers: no index of {site.name} in $PEERS_KERV_BASE_INDEX")
+        program = os.path.join(folder, "search-base.cgi")
         shutil.copy2(base, program)
         return [program]
 

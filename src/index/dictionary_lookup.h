@@ -24,6 +24,19 @@ bool OpenDictionaryLookup(SearchEngine& engine);
 
 void CloseDictionaryLookup(SearchEngine& engine);
 
+// The size of every page record as the open lookup file vouches for
+// kerv_pageinfo.kdat: its first PageInfoSize bytes hold NumPages records of
+// that size. 0 when it does not vouch (no open lookup, a page information
+// file or settings other than those recorded, records of differing sizes).
+// The caller still checks the size against the settings and the file.
+uint32_t VouchedPageRecordSize(const SearchEngine& engine);
+
+// True when the open lookup file vouches for kerv_spelling.kdat as it is:
+// its `lines` lines each end with an LF, hold no NUL and at least two
+// fields, are sorted by key, and none is longer than `longestLine` bytes
+// with its LF (index/lookup_format.h).
+bool VouchedSpellingFile(const SearchEngine& engine, uint32_t* longestLine, uint32_t* lines);
+
 // Entry `d` (below numWords) of an open lookup.
 DictionaryEntry LookupEntry(const IndexState& ix, int32_t d);
 

@@ -89,15 +89,18 @@ bool OpenPageDataInOrder(SearchEngine& engine) {
 bool OpenLookupFilesInOrder(SearchEngine& engine) {
   IndexState& ix = engine.index;
   const Settings& s = engine.settings;
+  // The lookup file, when it belongs to the dictionary and settings, serves
+  // the dictionary and vouches for the page records. Opening it prints
+  // nothing, so it goes first.
+  const bool served = OpenDictionaryLookup(engine);
   if (LoadPageInfo(engine) != 0) {
     ReportCannotOpen(engine, kPageInfoFile);
     return false;
   }
   if ((s.DisplayContext == 1 || s.AllowExactPhrase == 1) && !OpenPageText(engine)) return false;
   if (!OpenWordMap(engine)) return false;
-  // The lookup file serves the dictionary when it belongs to it; otherwise
-  // the dictionary file is loaded whole.
-  if (!OpenDictionaryLookup(engine) && LoadDictionary(engine) != 0) {
+  // Without the lookup file the dictionary file is loaded whole.
+  if (!served && LoadDictionary(engine) != 0) {
     ReportIndexError(engine, "Failed to load dictionary file.<br />\n");
     return false;
   }

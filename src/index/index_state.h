@@ -34,7 +34,8 @@ struct PageList {
 
 // The dictionary served from kerv_lookup.kdat (index/dictionary_lookup.h)
 // instead of being loaded: the spans below lie in `map` and have been
-// checked against it.
+// checked against it. The body's blocks are checked against their hashes
+// when first read: blockState[b] is 0 (not yet), 1 (sound) or 2 (damaged).
 struct DictionaryLookup {
   FileMap map;
   bool active = false;
@@ -44,6 +45,10 @@ struct DictionaryLookup {
   std::size_t textsSize = 0;
   const uint8_t* variants = nullptr;
   std::size_t variantsSize = 0;
+  std::size_t bodyEnd = 0;  // where the block table starts
+  const uint8_t* blockHashes = nullptr;
+  uint8_t* blockState = nullptr;
+  std::size_t blocks = 0;
 };
 
 struct IndexState {

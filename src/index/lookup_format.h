@@ -10,16 +10,36 @@
 //
 // It belongs to the dictionary and settings when the size and modification
 // time of kerv_dictionary.kdat and the five settings that shape the loaded
-// dictionary are those recorded here, and its own bytes hash to bodyHash.
+// dictionary are those recorded here, and its header hashes to headerHash.
 // A dictionary changed in place within LookupTimeWindowNs of the moment it
 // was recorded could keep its size and time (file times advance in coarse
 // steps), so a dictionary that young when recorded must also hash to the
 // recorded hash; an older one is never read. All numbers little-endian.
 //
+// The body, the bytes from kLookupHeaderSize up to the block table, is
+// guarded in blocks of kLookupBlockSize bytes (the last one shorter), each
+// with its hash in the table: a request checks the blocks it reads, when it
+// first reads them, and a block whose bytes do not hash to its entry reads
+// as holding no word. So the cost of opening the file does not grow with
+// the site.
+//
+// The file also vouches for kerv_pageinfo.kdat, written before it in the
+// same run: when that file keeps the recorded size and modification time
+// (and, young when recorded, its hash), and the settings give the recorded
+// NumPages and PageInfoSize, its first PageInfoSize bytes hold NumPages
+// records of the recorded size each, back to back (0: not all one size), and
+// the search need not walk them.
+//
+// Likewise kerv_spelling.kdat, when its longest line is recorded: every line
+// ends with an LF, holds no NUL and at least two fields, and the lines are
+// in ascending order of their keys (the first field cut to
+// kMaxSoundAlikeKeyLen bytes). A search whose line buffer holds the longest
+// line reads every line whole, so it can find a key by binary search.
+//
 // Header (kLookupHeaderSize bytes):
 //   OFFSET  WIDTH  MEANING
-//   0       8      magic "KERVLKP1"
-//   8       8      bodyHash: LookupHash of bytes [16, file size)
+//   0       8      magic "KERVLKP2"
+//   8       8      headerHash: LookupHash of bytes [16, kLookupHeaderSize)
 //   16      8      file size
 //   24      8      dictionary file size
 //   32      8      dictionary file hash: LookupHash of all its bytes
@@ -39,7 +59,25 @@
 //   112     8      dictionary modification time, ns since 1970 (i64)
 //   120     8      recorded at: the writer's clock, ns since 1970 (i64)
 //   128     4      DictReservedLimit (i32)
-//   132     4      reserved, 0
+//   132     4      blocks: entries of the block table
+//   136     8      block table offset: `blocks` hashes (u64) of the body's
+//                  blocks; the table ends the file
+//   144     8      LookupHash of the block table
+//   152     8      page information file size
+//   160     8      page information modification time, ns since 1970 (i64)
+//   168     8      page information hash: LookupHash of all its bytes
+//   176     4      page record size: the size of every record (0: sizes
+//                  differ, or no records)
+//   180     4      NumPages (i32)                  the settings the page
+//   184     4      PageInfoSize (i32)              records were read with
+//   188     4      reserved, 0
+//   192     8      spelling file size
+//   200     8      spelling file modification time, ns since 1970 (i64)
+//   208     8      spelling file hash: LookupHash of all its bytes
+//   216     4      longest spelling line, its LF included; 0: the file is
+//                  not vouched for (see below)
+//   220     4      spelling lines
+//   224     32     reserved, 0
 //
 // Word record (kLookupWordSize bytes), one per loaded word by number:
 //   OFFSET  WIDTH  MEANING
@@ -49,6 +87,7 @@
 //   16      4      storedVariants: variants 1 .. storedVariants readable
 //   20      4      variants: offset of the first variant in the variants
 //                  (0 when storedVariants is 0)
+//   24      4      variant bytes: the bytes its stored variants span
 //
 // Sorted word numbers: ordered by the word's text with ASCII A-Z read as
 // a-z, compared bytewise, then by word number. All spellings of a word, and
@@ -62,12 +101,13 @@
 namespace kerv {
 
 inline constexpr char kLookupFile[] = "kerv_lookup.kdat";
-inline constexpr char kLookupMagic[8] = {'K', 'E', 'R', 'V', 'L', 'K', 'P', '1'};
-inline constexpr std::size_t kLookupHeaderSize = 136;
-inline constexpr std::size_t kLookupWordSize = 24;
+inline constexpr char kLookupMagic[8] = {'K', 'E', 'R', 'V', 'L', 'K', 'P', '2'};
+inline constexpr std::size_t kLookupHeaderSize = 256;
+inline constexpr std::size_t kLookupWordSize = 28;
 inline constexpr std::size_t kLookupHashedFrom = 16;
+inline constexpr std::size_t kLookupBlockSize = 4096;
 
-inline constexpr std::size_t kLookupBodyHashAt = 8;
+inline constexpr std::size_t kLookupHeaderHashAt = 8;
 inline constexpr std::size_t kLookupFileSizeAt = 16;
 inline constexpr std::size_t kLookupDictSizeAt = 24;
 inline constexpr std::size_t kLookupDictHashAt = 32;
@@ -86,6 +126,20 @@ inline constexpr std::size_t kLookupVariantsSizeAt = 104;
 inline constexpr std::size_t kLookupDictTimeAt = 112;
 inline constexpr std::size_t kLookupRecordedAt = 120;
 inline constexpr std::size_t kLookupReservedLimitAt = 128;
+inline constexpr std::size_t kLookupBlocksAt = 132;
+inline constexpr std::size_t kLookupBlockTableAt = 136;
+inline constexpr std::size_t kLookupBlockTableHashAt = 144;
+inline constexpr std::size_t kLookupPageInfoSizeAt = 152;
+inline constexpr std::size_t kLookupPageInfoTimeAt = 160;
+inline constexpr std::size_t kLookupPageInfoHashAt = 168;
+inline constexpr std::size_t kLookupRecordSizeAt = 176;
+inline constexpr std::size_t kLookupNumPagesAt = 180;
+inline constexpr std::size_t kLookupPageInfoBytesAt = 184;
+inline constexpr std::size_t kLookupSpellingSizeAt = 192;
+inline constexpr std::size_t kLookupSpellingTimeAt = 200;
+inline constexpr std::size_t kLookupSpellingHashAt = 208;
+inline constexpr std::size_t kLookupSpellingLongestAt = 216;
+inline constexpr std::size_t kLookupSpellingLinesAt = 220;
 
 // Well beyond the steps in which file times advance: a clock tick on file
 // systems with fine times, a second (or two) on those that keep whole
@@ -99,6 +153,7 @@ inline constexpr std::size_t kLookupWordMapOffsetAt = 4;
 inline constexpr std::size_t kLookupVariantCountAt = 12;
 inline constexpr std::size_t kLookupStoredVariantsAt = 16;
 inline constexpr std::size_t kLookupVariantsOffsetAt = 20;
+inline constexpr std::size_t kLookupVariantBytesAt = 24;
 
 inline unsigned char LookupFold(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;

@@ -17,6 +17,7 @@
 #include "index/dictionary.h"
 #include "index/file_map.h"
 #include "index/lookup_format.h"
+#include "index/page_info_format.h"
 
 namespace kerv {
 namespace {
@@ -58,6 +59,134 @@ int64_t TimeNs(const struct timespec& t) {
 int64_t FileTimeNs(const struct stat& st) { return TimeNs(st.st_mtim); }
 
 void PadTo8(std::string* out) { out->append((8 - out->size() % 8) % 8, '\0'); }
+
+uint64_t RecordSizeAt(const uint8_t* p) { return LoadLittleEndian(p + kPageRecordSizeAt, 2); }
+
+// The one size of the `pages` records back to back in the first `bytes`
+// bytes of `data`, or 0 when their sizes differ or they do not fit.
+uint32_t OneRecordSize(const uint8_t* data, std::size_t size, int32_t pages, int32_t bytes) {
+  if (pages <= 0 || bytes < 0 || static_cast<std::size_t>(bytes) > size ||
+      static_cast<std::size_t>(bytes) < kPageRecordSizeAt + 2) {
+    return 0;
+  }
+  const uint64_t stride = RecordSizeAt(data);
+  const uint64_t count = static_cast<uint64_t>(pages);
+  if (stride < kPageRecordSizeAt + 2 || count > static_cast<uint64_t>(bytes) / stride) return 0;
+  for (uint64_t p = 1; p < count; ++p) {
+    if (RecordSizeAt(data + p * stride) != stride) return 0;
+  }
+  return static_cast<uint32_t>(stride);
+}
+
+// What the header records of kerv_pageinfo.kdat: its size, time and hash,
+// and the size all its records share. A missing file is recorded as one
+// that no later file matches (size and time 0, no record size).
+void RecordPageInfo(const std::string& dir, const Settings& s, std::string* out) {
+  std::string path = dir + "/" + kPageInfoFile;
+  struct stat st;
+  FileMap map;
+  if (stat(path.c_str(), &st) != 0 || !MapFile(path.c_str(), MapAccess::kWhole, &map)) return;
+  if (map.size == static_cast<std::size_t>(st.st_size)) {
+    Put(out, kLookupPageInfoSizeAt, map.size, 8);
+    Put(out, kLookupPageInfoTimeAt, static_cast<uint64_t>(FileTimeNs(st)), 8);
+    Put(out, kLookupPageInfoHashAt, LookupHash(map.data, map.size), 8);
+    Put(out, kLookupRecordSizeAt, OneRecordSize(map.data, map.size, s.NumPages, s.PageInfoSize), 4);
+    Put(out, kLookupNumPagesAt, static_cast<uint32_t>(s.NumPages), 4);
+    Put(out, kLookupPageInfoBytesAt, static_cast<uint32_t>(s.PageInfoSize), 4);
+  }
+  UnmapFile(&map);
+}
+
+bool IsFieldSeparator(uint8_t c) { return c == ' ' || c == '\r' || c == '\n'; }
+
+// The longest line of a spelling file whose lines a search may find by
+// binary search (index/lookup_format.h), and their count; false for any
+// other file.
+bool SpellingLines(const uint8_t* data, std::size_t size, uint32_t* longest, uint32_t* lines) {
+  *longest = 0;
+  *lines = 0;
+  if (size > 0 && data[size - 1] != '\n') return false;
+  std::string previous;
+  std::size_t start = 0;
+  while (start < size) {
+    const uint8_t* end = static_cast<const uint8_t*>(std::memchr(data + start, '\n', size - start));
+    std::size_t stop = static_cast<std::size_t>(end - data);  // the last byte is an LF
+    if (std::memchr(data + start, '\0', stop - start) != nullptr) return false;
+    int fields = 0;
+    std::string key;
+    for (std::size_t i = start; i < stop;) {
+      while (i < stop && IsFieldSeparator(data[i])) ++i;
+      if (i == stop) break;
+      std::size_t from = i;
+      while (i < stop && !IsFieldSeparator(data[i])) ++i;
+      if (fields++ == 0) {
+        key.assign(reinterpret_cast<const char*>(data + from),
+                   std::min<std::size_t>(i - from, kMaxSoundAlikeKeyLen));
+      }
+    }
+    if (fields < 2 || (*lines > 0 && std::strcmp(previous.c_str(), key.c_str()) > 0)) return false;
+    if (stop + 1 - start > UINT32_MAX || *lines == UINT32_MAX) return false;
+    *longest = std::max(*longest, static_cast<uint32_t>(stop + 1 - start));
+    ++*lines;
+    previous = key;
+    start = stop + 1;
+  }
+  return true;
+}
+
+void RecordSpelling(const std::string& dir, std::string* out) {
+  std::string path = dir + "/" + kSpellingFile;
+  struct stat st;
+  FileMap map;
+  if (stat(path.c_str(), &st) != 0 || !MapFile(path.c_str(), MapAccess::kWhole, &map)) return;
+  uint32_t longest = 0;
+  uint32_t lines = 0;
+  if (map.size == static_cast<std::size_t>(st.st_size) && map.size > 0 &&
+      SpellingLines(map.data, map.size, &longest, &lines)) {
+    Put(out, kLookupSpellingSizeAt, map.size, 8);
+    Put(out, kLookupSpellingTimeAt, static_cast<uint64_t>(FileTimeNs(st)), 8);
+    Put(out, kLookupSpellingHashAt, LookupHash(map.data, map.size), 8);
+    Put(out, kLookupSpellingLongestAt, longest, 4);
+    Put(out, kLookupSpellingLinesAt, lines, 4);
+  }
+  UnmapFile(&map);
+}
+
+// The bytes the stored variants of an entry span in the variant store,
+// as the reader walks them (index/dictionary.cc).
+uint32_t VariantBytes(const uint8_t* first, const uint8_t* end, uint32_t stored) {
+  const uint8_t* p = first;
+  for (uint32_t k = 0; k < stored; ++k) {
+    if (p >= end || p[0] == 0 || p[0] > end - p - 1 || p[p[0]] != '\0') break;
+    p += 1 + p[0];
+  }
+  return static_cast<uint32_t>(p - first);
+}
+
+}  // namespace
+
+namespace {
+
+// Sleeps until the dictionary and page information of `dir` are older than
+// LookupTimeWindowNs of their times.
+void WaitUntilSettled(const std::string& dir) {
+  int64_t wait = 0;
+  for (const char* name : {kDictionaryFile, kPageInfoFile, kSpellingFile}) {
+    struct stat st;
+    struct timespec now;
+    if (stat((dir + "/" + name).c_str(), &st) != 0) continue;
+    clock_gettime(CLOCK_REALTIME, &now);
+    int64_t age = TimeNs(now) - FileTimeNs(st);
+    int64_t window = LookupTimeWindowNs(FileTimeNs(st));
+    // A time in the future would be as young when it comes: not waited for.
+    if (age >= 0 && age <= window && window - age + 1'000'000 > wait) wait = window - age + 1'000'000;
+  }
+  if (wait <= 0) return;
+  struct timespec pause = {static_cast<time_t>(wait / 1'000'000'000),
+                           static_cast<long>(wait % 1'000'000'000)};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
 
 }  // namespace
 
@@ -124,6 +253,11 @@ bool BuildLookupBytes(const std::string& dir, std::string* bytes) {
     AppendLittleEndian(&out, stored, 4);
     AppendLittleEndian(&out, stored > 0 ? static_cast<uint64_t>(entry.variants - ix.variantStore) : 0,
                        4);
+    AppendLittleEndian(&out,
+                       stored > 0 ? VariantBytes(entry.variants,
+                                                 ix.variantStore + ix.variantStoreUsed, stored)
+                                  : 0,
+                       4);
   }
   PadTo8(&out);
   Put(&out, kLookupSortedAt, out.size(), 8);
@@ -136,18 +270,39 @@ bool BuildLookupBytes(const std::string& dir, std::string* bytes) {
   Put(&out, kLookupVariantsAt, out.size(), 8);
   Put(&out, kLookupVariantsSizeAt, ix.variantStoreUsed, 8);
   out.append(reinterpret_cast<const char*>(ix.variantStore), ix.variantStoreUsed);
+  PadTo8(&out);
+
+  // The body's blocks and their hashes.
+  const std::size_t tableAt = out.size();
+  const std::size_t body = tableAt - kLookupHeaderSize;
+  const std::size_t blocks = (body + kLookupBlockSize - 1) / kLookupBlockSize;
+  if (blocks > UINT32_MAX) return false;
+  std::string table;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    std::size_t at = kLookupHeaderSize + b * kLookupBlockSize;
+    std::size_t n = tableAt - at < kLookupBlockSize ? tableAt - at : kLookupBlockSize;
+    AppendLittleEndian(&table, LookupHash(reinterpret_cast<const uint8_t*>(out.data()) + at, n), 8);
+  }
+  out.append(table);
+  Put(&out, kLookupBlocksAt, blocks, 4);
+  Put(&out, kLookupBlockTableAt, tableAt, 8);
+  Put(&out, kLookupBlockTableHashAt,
+      LookupHash(reinterpret_cast<const uint8_t*>(table.data()), table.size()), 8);
+  RecordPageInfo(dir, e.settings, &out);
+  RecordSpelling(dir, &out);
 
   Put(&out, kLookupFileSizeAt, out.size(), 8);
-  Put(&out, kLookupBodyHashAt,
+  Put(&out, kLookupHeaderHashAt,
       LookupHash(reinterpret_cast<const uint8_t*>(out.data()) + kLookupHashedFrom,
-                 out.size() - kLookupHashedFrom),
+                 kLookupHeaderSize - kLookupHashedFrom),
       8);
   *bytes = std::move(out);
   return true;
 }
 
-bool WriteLookupFile(const std::string& dir, std::string* error) {
+bool WriteLookupFile(const std::string& dir, std::string* error, LookupTiming timing) {
   std::string base = dir.empty() ? std::string(".") : dir;
+  if (timing == LookupTiming::kSettled) WaitUntilSettled(base);
   std::string path = base + "/" + kLookupFile;
   // An earlier lookup file must not outlive the dictionary it was made for.
   if (std::remove(path.c_str()) != 0 && errno != ENOENT) {

@@ -8,6 +8,14 @@
 
 namespace kerv {
 
+enum class LookupTiming {
+  kNow,      // record the files as they are
+  kSettled,  // first wait until the dictionary and page information are
+             // older than one step of the file clock, so that a search
+             // trusts their size and time alone (a few tenths of a second
+             // at most, and only just after they were written)
+};
+
 // Loads the dictionary of `dir` with the search's own loader and its
 // settings.kdat, and writes what it loaded as the lookup file, replacing
 // any earlier one. When the dictionary does not load cleanly (the loader
@@ -15,7 +23,8 @@ namespace kerv {
 // file is left: the search then loads the dictionary itself and reports
 // what the loader reports. Returns false, with `error`, only when the file
 // cannot be written.
-bool WriteLookupFile(const std::string& dir, std::string* error);
+bool WriteLookupFile(const std::string& dir, std::string* error,
+                     LookupTiming timing = LookupTiming::kNow);
 
 // The lookup file's bytes for the dictionary and settings of `dir`: false
 // (and `bytes` empty) when there is to be no lookup file.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "index/dictionary_lookup.h"
 #include "output/error_report.h"
 #include "output/writers.h"
 
@@ -104,7 +105,7 @@ std::size_t UniformRecordSize(const uint8_t* data, std::size_t size, std::size_t
 // Builds the record table over the first `size` bytes of the mapped file.
 // A file with fewer bytes, or records that do not lie wholly inside `size`
 // bytes, is a size mismatch.
-LoadStatus LoadRecords(SearchEngine& engine, std::size_t size) {
+LoadStatus LoadRecords(SearchEngine& engine, std::size_t size, std::size_t vouched) {
   IndexState& ix = engine.index;
   const Settings& s = engine.settings;
   if (ix.pageInfoMap.size < size) return LoadStatus::kSizeMismatch;
@@ -114,6 +115,12 @@ LoadStatus LoadRecords(SearchEngine& engine, std::size_t size) {
   if (static_cast<uint64_t>(s.NumPages) > size / FixedRecordSize(s)) return LoadStatus::kSizeMismatch;
   ix.pageInfo = ix.pageInfoMap.data;
   ix.pageInfoSize = size;
+  // Records the lookup file vouches for are where the walk would find them.
+  if (vouched >= FixedRecordSize(s) && s.NumPages > 0 &&
+      static_cast<uint64_t>(s.NumPages) <= size / vouched) {
+    ix.recordStride = vouched;
+    return LoadStatus::kOk;
+  }
   ix.recordStride = UniformRecordSize(ix.pageInfo, size, FixedRecordSize(s), s.NumPages);
   if (ix.recordStride != 0) return LoadStatus::kOk;
   ix.pageRecords = static_cast<const uint8_t**>(std::malloc(
@@ -137,8 +144,13 @@ int LoadPageInfo(SearchEngine& engine) {
   char path[kDirSize + sizeof kPageInfoFile + 1];
   std::snprintf(path, sizeof path, "%s/%s", engine.request.dataDir, kPageInfoFile);
   FreePageInfo(engine);
-  // Every record is walked: the whole file is mapped at once.
-  if (!MapFile(path, MapAccess::kWhole, &ix.pageInfoMap)) return 1;
+  // Records the lookup file vouches for are read where a request needs
+  // them; otherwise every record is walked, and the whole file is mapped at
+  // once.
+  const std::size_t vouched = VouchedPageRecordSize(engine);
+  if (!MapFile(path, vouched != 0 ? MapAccess::kRandom : MapAccess::kWhole, &ix.pageInfoMap)) {
+    return 1;
+  }
   if (s.PageInfoSize < 0 || s.NumPages < 0) {
     FreePageInfo(engine);
     return 1;
@@ -150,7 +162,7 @@ int LoadPageInfo(SearchEngine& engine) {
     Print(engine, "%s", kInvalidSettingsText);
     return 1;
   }
-  LoadStatus status = LoadRecords(engine, static_cast<std::size_t>(s.PageInfoSize));
+  LoadStatus status = LoadRecords(engine, static_cast<std::size_t>(s.PageInfoSize), vouched);
   if (status != LoadStatus::kOk) {
     FreePageInfo(engine);
     if (status == LoadStatus::kSizeMismatch) Print(engine, "%s", kPageInfoSizeMismatchText);

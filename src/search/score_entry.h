@@ -32,6 +32,17 @@ enum class EntryStatus {
 EntryStatus ScoreEntry(SearchEngine& engine, int32_t term, const WordMapEntry& entry,
                        bool excluded, bool isPhrase);
 
+// The accumulator a page would have after `entry`, the first entry of a
+// term that is neither excluded nor a phrase, when nothing else touched the
+// page: true when the entry scores (a weight, a page below NumPages with an
+// accumulator, a boosted weight above 0). Changes nothing; the page must be
+// valid (CheckWordMapPage).
+bool FirstHit(const SearchEngine& engine, int32_t term, const WordMapEntry& entry, PageHit* hit);
+
+// The search figures ScoreEntry keeps for a page whose accumulator was just
+// made (by FirstHit): the pages with a score and the key range.
+void CountFirstHit(SearchEngine& engine, uint32_t page, const PageHit& hit);
+
 // The entry weight a page earns: trunc(float(boost / 10 x weight) + 0.5)
 // when the page has a boost, else the weight itself.
 uint16_t BoostedWeight(uint8_t weight, uint8_t boost);

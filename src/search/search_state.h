@@ -67,8 +67,26 @@ struct PhraseLists {
   std::string after;
 };
 
+// A search whose scores all come from one page list, each of whose pages
+// appears once in it, needs no accumulators: every page's would hold what
+// its one entry gives (search/score_entry.h, FirstHit). The list is kept and
+// read again by the selection; a second list to score puts it into
+// accumulators first. The list borrows from the word map, which then stays
+// mapped until the selection.
+struct SingleList {
+  bool pending = false;
+  int32_t term = 0;
+  PageList list;
+  uint32_t count = 0;     // the entries scored: the time limit may stop early
+  uint32_t progress = 0;  // the termProgress of every page it scored
+};
+
 struct SearchState {
   PageHits hits;  // accumulators of the pages the terms touched
+  SingleList single;
+  // Every list goes to the accumulators: set by the tests that compare the
+  // two ways.
+  bool accumulateEveryList = false;
 
   // Term lookup.
   uint32_t matchesPerTerm = 0;  // dictionary words a term may match

@@ -3,12 +3,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "index/page_info.h"
 #include "output/error_report.h"
 #include "search/final_score.h"
 #include "search/meta_criteria.h"
+#include "index/word_map.h"
+#include "search/list_entry.h"
 #include "search/page_hits.h"
+#include "search/score_entry.h"
 #include "search/sort_results.h"
 
 namespace kerv {
@@ -20,13 +25,59 @@ namespace {
 constexpr uint32_t kNumBuckets = 10000;
 constexpr uint32_t kWantedResults = 1000;
 
+// The buckets of keys already placed: pages mostly share a few scores, and
+// placing a key costs two divisions. A slot holds the key and its bucket.
+struct BucketMemo {
+  static constexpr uint32_t kSlots = 4096;
+  uint32_t keys[kSlots];
+  uint16_t buckets[kSlots];
+  bool filled[kSlots] = {};
+};
+
 struct Selection {
+  // Pages of a single list (SearchState::single) that failed the filters:
+  // their accumulators would have a score of 0.
+  std::vector<bool> failed;
   bool dateOrder = false;
   bool allCategories = false;       // no list of categories chosen
   bool listedCategories = false;  // UseCats and a list of categories
   int64_t requiredTerms = 0;
   uint32_t width = 1;
+  BucketMemo* memo = nullptr;
 };
+
+// KeyBucket(key, keyMin, width), remembered per key.
+uint32_t Bucket(const Selection& sel, uint32_t key, uint32_t keyMin) {
+  if (sel.width == 1) return KeyBucket(key, keyMin, 1);
+  BucketMemo& m = *sel.memo;
+  uint32_t slot = key % BucketMemo::kSlots;
+  if (!m.filled[slot] || m.keys[slot] != key) {
+    m.keys[slot] = key;
+    m.buckets[slot] = static_cast<uint16_t>(KeyBucket(key, keyMin, sel.width));
+    m.filled[slot] = true;
+  }
+  return m.buckets[slot];
+}
+
+// Every page with an accumulator, in page order, from the accumulators or
+// from the single list (whose pages ascend). A page of the single list
+// whose score `fn` sets to 0 keeps it for the next walk.
+template <typename Fn>
+void ForEachHit(SearchEngine& engine, Selection& sel, Fn&& fn) {
+  SearchState& st = engine.search;
+  if (!st.single.pending) {
+    ForEachPageHit(st.hits, fn);
+    return;
+  }
+  for (uint32_t k = 0; k < st.single.count; ++k) {
+    const WordMapEntry e = ListEntry(st.single.list, k);
+    PageHit h;
+    if (!FirstHit(engine, st.single.term, e, &h)) continue;
+    if (sel.failed[e.pageIndex]) h.score = 0;
+    fn(e.pageIndex, h);
+    if (h.score == 0) sel.failed[e.pageIndex] = true;
+  }
+}
 
 uint32_t PageKey(const SearchEngine& engine, const Selection& sel, uint32_t page,
                  const PageHit& h) {
@@ -73,12 +124,12 @@ void CountAllCategories(SearchEngine& engine, uint32_t page) {
 
 // The filtering pass. Accepted pages are counted in their buckets; the
 // others have their score set to 0.
-void FilterPages(SearchEngine& engine, const Selection& sel, uint32_t* buckets) {
+void FilterPages(SearchEngine& engine, Selection& sel, uint32_t* buckets) {
   const Settings& s = engine.settings;
   SearchState& st = engine.search;
   const bool matchAll = engine.request.andMode != 0;
   // Untouched pages have no score and cannot pass.
-  ForEachPageHit(st.hits, [&](uint32_t page, PageHit& h) {
+  ForEachHit(engine, sel, [&](uint32_t page, PageHit& h) {
     bool fail = (h.score == 0 || h.termsMatched == 0) && !st.browseByMeta;
     if (s.UseMetaFields != 0 && !fail) {
       uint32_t passed = 0;
@@ -98,7 +149,7 @@ void FilterPages(SearchEngine& engine, const Selection& sel, uint32_t* buckets) 
     }
     if (static_cast<int64_t>(h.termProgress) >= sel.requiredTerms) ++st.allTermsMatches;
     if (!sel.dateOrder) h.score += (h.termsMatched - 1) * st.maxScore;  // 32-bit, wrapping
-    ++buckets[KeyBucket(PageKey(engine, sel, page, h), st.keyMin, sel.width)];
+    ++buckets[Bucket(sel, PageKey(engine, sel, page, h), st.keyMin)];
     ++st.totalMatches;
   });
 }
@@ -116,13 +167,13 @@ uint32_t CutOffBucket(const uint32_t* buckets, uint32_t* slots) {
   return cutoff;
 }
 
-void BuildRecords(SearchEngine& engine, const Selection& sel, uint32_t cutoff) {
+void BuildRecords(SearchEngine& engine, Selection& sel, uint32_t cutoff) {
   const Settings& s = engine.settings;
   SearchState& st = engine.search;
   const bool countAll = s.UseCats == 1 && engine.choices.displayCatSummary == 1 && sel.allCategories;
-  ForEachPageHit(st.hits, [&](uint32_t page, const PageHit& h) {
+  ForEachHit(engine, sel, [&](uint32_t page, const PageHit& h) {
     if (h.score == 0) return;
-    bool cut = KeyBucket(PageKey(engine, sel, page, h), st.keyMin, sel.width) < cutoff;
+    bool cut = Bucket(sel, PageKey(engine, sel, page, h), st.keyMin) < cutoff;
     if (cut) st.resultsCapped = true;
     // Pages beyond the cut-off still count in the category summary.
     if (countAll) CountAllCategories(engine, page);
@@ -146,6 +197,9 @@ uint32_t BucketWidth(uint32_t keyMin, uint32_t keyMax) {
 
 uint32_t KeyBucket(uint32_t key, uint32_t keyMin, uint32_t width) {
   uint32_t offset = key - keyMin;  // unsigned: a key below the minimum wraps high
+  // A width of 1 divides nothing: the offset as a float, whose rounding of
+  // offsets beyond 2^24 never brings them below the top bucket.
+  if (width == 1) return offset < kNumBuckets - 1 ? offset : kNumBuckets - 1;
   float part = static_cast<float>(static_cast<double>(offset) / static_cast<double>(width));
   double bucket = std::trunc(static_cast<double>(static_cast<float>(std::ceil(part))));
   if (!(bucket < kNumBuckets - 1)) return kNumBuckets - 1;
@@ -184,6 +238,7 @@ RunStatus SelectResults(SearchEngine& engine) {
   if (st.hits.blocks == nullptr || (st.pagesWithScore == 0 && !st.browseByMeta)) {
     return RunStatus::kContinue;
   }
+  if (st.single.pending) sel.failed.assign(st.hits.numPages, false);
   // A search on the meta fields alone considers every page.
   if (st.browseByMeta && !TouchAllPageHits(&st.hits)) {
     ReportIndexError(engine, "Error: Out of memory<br />");
@@ -192,6 +247,16 @@ RunStatus SelectResults(SearchEngine& engine) {
   }
 
   sel.width = BucketWidth(st.keyMin, st.keyMax);
+  std::unique_ptr<BucketMemo> memo;
+  if (sel.width != 1) {
+    memo.reset(new (std::nothrow) BucketMemo);
+    if (memo == nullptr) {
+      ReportIndexError(engine, "Error: Out of memory<br />");
+      FreePageHits(&st.hits);
+      return RunStatus::kEndAfterTemplate;
+    }
+    sel.memo = memo.get();
+  }
   std::unique_ptr<uint32_t, decltype(&std::free)> buckets(
       static_cast<uint32_t*>(std::calloc(kNumBuckets, sizeof(uint32_t))), &std::free);
   if (buckets == nullptr) {

@@ -1,5 +1,6 @@
 #include "search/term_lookup.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "output/error_report.h"
 #include "search/contains_text.h"
 #include "search/matched_words.h"
+#include "search/list_entry.h"
 #include "search/page_hits.h"
 #include "search/phrase_check.h"
 #include "search/score_entry.h"
@@ -192,13 +194,72 @@ bool CandidateWords(const SearchEngine& engine, const TermLookup& t, int32_t fir
   return true;
 }
 
+// True when every page of `list` that an entry touches is valid and
+// follows the one before it.
+bool PagesAscendOnce(const SearchEngine& engine, const PageList& list) {
+  const Settings& s = engine.settings;
+  const uint64_t valid = s.NumPages > 0 ? std::min<uint64_t>(static_cast<uint64_t>(s.NumPages),
+                                                              static_cast<uint64_t>(std::max<int32_t>(
+                                                                  engine.index.numPageRecords, 0)))
+                                        : 0;
+  int64_t previous = -1;
+  for (uint32_t k = 0; k < list.count; ++k) {
+    const WordMapEntry e = ListEntry(list, k);
+    if (e.weight == 0) continue;  // touches nothing
+    if (e.pageIndex >= valid || static_cast<int64_t>(e.pageIndex) <= previous) return false;
+    previous = e.pageIndex;
+  }
+  return true;
+}
+
+// The pending single list into accumulators, as ScoreList would have left
+// them (its figures were counted when it was scored).
+RunStatus PutSingleListInAccumulators(SearchEngine& engine) {
+  SingleList& one = engine.search.single;
+  if (!one.pending) return RunStatus::kContinue;
+  one.pending = false;
+  if (!ReservePageHits(&engine.search.hits, one.count)) return OutOfMemory(engine);
+  for (uint32_t k = 0; k < one.count; ++k) {
+    const WordMapEntry e = ListEntry(one.list, k);
+    PageHit fresh;
+    if (!FirstHit(engine, one.term, e, &fresh)) continue;
+    PageHit* hit = TouchPageHit(&engine.search.hits, e.pageIndex);
+    if (hit == nullptr) return OutOfMemory(engine);
+    *hit = fresh;
+  }
+  return RunStatus::kContinue;
+}
+
 // Feeds every entry of `list` to the scorer.
 RunStatus ScoreList(SearchEngine& engine, const TermLookup& t, const PageList& list) {
-  engine.search.termHits[t.number] += list.count;
-  if (!ReservePageHits(&engine.search.hits, list.count)) return OutOfMemory(engine);
+  SearchState& st = engine.search;
+  st.termHits[t.number] += list.count;
+  if (RunStatus s = PutSingleListInAccumulators(engine); s != RunStatus::kContinue) return s;
+  // The first list of the search, when its pages each appear once, is
+  // scored in place: the selection reads it again.
+  if (!t.excluded && !t.phrase && !st.browseByMeta && !st.accumulateEveryList && st.hits.count == 0 &&
+      PagesAscendOnce(engine, list)) {
+    SingleList& one = st.single;
+    one = SingleList{};
+    one.term = t.number;
+    one.list = list;
+    for (uint32_t k = 0; k < list.count; ++k) {
+      if (SearchTimeExceededAt(engine, k)) {
+        st.searchCutShort = true;
+        break;
+      }
+      const WordMapEntry e = ListEntry(list, k);
+      PageHit hit;
+      if (FirstHit(engine, t.number, e, &hit)) CountFirstHit(engine, e.pageIndex, hit);
+      one.count = k + 1;
+    }
+    one.pending = true;
+    return RunStatus::kContinue;
+  }
+  if (!ReservePageHits(&st.hits, list.count)) return OutOfMemory(engine);
   for (uint32_t k = 0; k < list.count; ++k) {
     if (SearchTimeExceededAt(engine, k)) {
-      engine.search.searchCutShort = true;
+      st.searchCutShort = true;
       break;
     }
     EntryStatus status = ScoreEntry(engine, t.number, PageListEntry(list, k), t.excluded, t.phrase);
@@ -373,7 +434,8 @@ RunStatus LookUpTerms(SearchEngine& engine) {
     st.keyMax = st.maxTermsMatched * st.maxScore;  // 32-bit, wrapping
     st.keyMin = 0;
   }
-  CloseWordMap(engine);
+  // A single list still to be read keeps the word map.
+  if (!st.single.pending) CloseWordMap(engine);
   return RunStatus::kContinue;
 }
 

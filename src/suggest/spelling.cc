@@ -69,14 +69,30 @@ bool IsCandidate(SearchEngine& engine, int32_t w, const char* term, WordScratch*
 
 // The replacement of one weak term, and for a one-word query the
 // alternatives from the same line. Returns the winning word number, or 0.
-int32_t FindReplacement(SearchEngine& engine, const SpellingList& list, const char* term,
+// The spelling entries as the request reads them: the loaded list, or the
+// mapped lines from the first whose key does not order before the term's.
+struct SpellingSource {
+  const SpellingList* list = nullptr;
+  const SpellingLines* lines = nullptr;
+};
+
+int32_t FindReplacement(SearchEngine& engine, const SpellingSource& source, const char* term,
                         bool oneTerm, int32_t* second, int32_t* third, WordScratch* scratch) {
   char key[kSoundAlikeKeySize];
   if (!SoundAlikeKey(term, key)) return 0;
-  int32_t walk = list.count;
+  // The loaded list is walked from its start; the sorted lines from the
+  // first that can carry the key, every line before it ordering before it.
+  int32_t walk = source.list != nullptr ? source.list->count : 0;
   if (engine.settings.NumSpellings < walk) walk = engine.settings.NumSpellings;
-  for (int32_t i = 0; i < walk; ++i) {
-    const SpellingEntry& e = list.entries[i];
+  std::size_t at = source.lines != nullptr ? FirstSpellingLine(*source.lines, key) : 0;
+  SpellingEntry line;
+  for (int32_t i = 0;; ++i) {
+    if (source.lines != nullptr) {
+      if (!ReadSpellingLine(engine, *source.lines, &at, &line)) return 0;
+    } else if (i >= walk) {
+      return 0;
+    }
+    const SpellingEntry& e = source.lines != nullptr ? line : source.list->entries[i];
     int order = std::strcmp(e.code, key);
     if (order > 0) return 0;  // sorted: the key is not in the list
     if (order < 0) continue;
@@ -161,7 +177,15 @@ bool SuggestSpelling(SearchEngine& engine) {
   choices.spelling = 1;
 
   SpellingList list;
-  SpellingListStatus status = LoadSpellingList(engine, &list);
+  SpellingLines lines;
+  SpellingSource source;
+  SpellingListStatus status = SpellingListStatus::kLoaded;
+  if (OpenSpellingLines(engine, &lines)) {
+    source.lines = &lines;
+  } else {
+    status = LoadSpellingList(engine, &list);
+    source.list = &list;
+  }
   if (status == SpellingListStatus::kCannotOpen) {
     ReportIndexError(engine, "%s", kMissingIndexFilesText);
     return false;
@@ -176,6 +200,7 @@ bool SuggestSpelling(SearchEngine& engine) {
     std::free(scratch);
     std::free(storage);
     FreeSpellingList(&list);
+    CloseSpellingLines(&lines);
     ReportIndexError(engine, "Error: Out of memory");
     return false;
   }
@@ -191,7 +216,7 @@ bool SuggestSpelling(SearchEngine& engine) {
       AppendWord(&suggestion, term, t > 0);
       continue;
     }
-    int32_t w = FindReplacement(engine, list, term, termCount == 1, &second, &third, scratch);
+    int32_t w = FindReplacement(engine, source, term, termCount == 1, &second, &third, scratch);
     // A weak term without a replacement is left out of the suggestion.
     if (w == 0) continue;
     ++found;
@@ -216,6 +241,7 @@ bool SuggestSpelling(SearchEngine& engine) {
   std::free(scratch);
   std::free(storage);
   FreeSpellingList(&list);
+  CloseSpellingLines(&lines);
   return true;
 }
 

@@ -1,8 +1,12 @@
 #include "suggest/spelling_list.h"
 
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "index/dictionary_lookup.h"
 #include "suggest/list_lines.h"
 
 namespace kerv {
@@ -15,6 +19,44 @@ int32_t WordNumber(const SearchEngine& engine, const char* field) {
   int64_t n = ParseListNumber(field);
   if (n < 0 || n >= engine.settings.NumKeywords) return 0;
   return static_cast<int32_t>(n);
+}
+
+bool IsSeparator(uint8_t c) { return c == ' ' || c == '\r' || c == '\n'; }
+
+// The fields of the line [p, end): at most `max`, as [start, stop) pairs.
+int LineFields(const uint8_t* p, const uint8_t* end, const uint8_t* (*fields)[2], int max) {
+  int n = 0;
+  while (n < max) {
+    while (p < end && IsSeparator(*p)) ++p;
+    if (p == end) break;
+    fields[n][0] = p;
+    while (p < end && !IsSeparator(*p)) ++p;
+    fields[n++][1] = p;
+  }
+  return n;
+}
+
+// The end of the line starting at `p` (its LF, or `end`).
+const uint8_t* LineEnd(const uint8_t* p, const uint8_t* end) {
+  const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+  return lf != nullptr ? static_cast<const uint8_t*>(lf) : end;
+}
+
+// The key of a line: its first field cut to kMaxSoundAlikeKeyLen bytes.
+void LineKey(const uint8_t* p, const uint8_t* end, char key[kSoundAlikeKeySize]) {
+  const uint8_t* fields[1][2];
+  std::size_t n = 0;
+  if (LineFields(p, end, fields, 1) == 1) {
+    n = static_cast<std::size_t>(fields[0][1] - fields[0][0]);
+    if (n > kMaxSoundAlikeKeyLen) n = kMaxSoundAlikeKeyLen;
+    std::memcpy(key, fields[0][0], n);
+  }
+  key[n] = '\0';
+}
+
+int32_t FieldNumber(const SearchEngine& engine, const uint8_t* start, const uint8_t* stop) {
+  std::string text(reinterpret_cast<const char*>(start), static_cast<std::size_t>(stop - start));
+  return WordNumber(engine, text.c_str());
 }
 
 bool Grow(SpellingList* list, int32_t* capacity, int64_t limit) {
@@ -70,6 +112,75 @@ SpellingListStatus LoadSpellingList(const SearchEngine& engine, SpellingList* li
   std::free(line);
   if (status != SpellingListStatus::kLoaded) FreeSpellingList(list);
   return status;
+}
+
+bool OpenSpellingLines(const SearchEngine& engine, SpellingLines* lines) {
+  *lines = SpellingLines{};
+  uint32_t longest = 0;
+  uint32_t count = 0;
+  if (!VouchedSpellingFile(engine, &longest, &count)) return false;
+  if (engine.settings.NumSpellings < 0 || count > static_cast<uint32_t>(engine.settings.NumSpellings)) {
+    return false;
+  }
+  char path[kDirSize + 64];
+  int n = std::snprintf(path, sizeof path, "%s/%s", engine.request.dataDir, kSpellingFile);
+  if (n < 0 || static_cast<std::size_t>(n) >= sizeof path) return false;
+  // A few lines around the key are read.
+  if (!MapFile(path, MapAccess::kRandom, &lines->map)) return false;
+  const FileMap& map = lines->map;
+  // The line buffer LoadSpellingList would read through (ListLineBufferSize).
+  int32_t setting = engine.settings.MaxKeyWordLineLen;
+  std::size_t buffer = setting < 2 ? 2 : static_cast<std::size_t>(setting);
+  if (map.size + 2 < buffer) buffer = map.size + 2;
+  if (buffer > static_cast<std::size_t>(INT_MAX)) buffer = static_cast<std::size_t>(INT_MAX);
+  if (map.size == 0 || map.data[map.size - 1] != '\n' || longest > buffer - 1) {
+    CloseSpellingLines(lines);
+    return false;
+  }
+  return true;
+}
+
+void CloseSpellingLines(SpellingLines* lines) {
+  UnmapFile(&lines->map);
+  *lines = SpellingLines{};
+}
+
+std::size_t FirstSpellingLine(const SpellingLines& lines, const char* key) {
+  const uint8_t* data = lines.map.data;
+  const uint8_t* end = data + lines.map.size;
+  // [lo, hi): lo is a line start; the lines before lo order before the key,
+  // those from hi on do not.
+  std::size_t lo = 0;
+  std::size_t hi = lines.map.size;
+  while (lo < hi) {
+    std::size_t start = lo + (hi - lo) / 2;
+    while (start > lo && data[start - 1] != '\n') --start;
+    char lineKey[kSoundAlikeKeySize];
+    const uint8_t* stop = LineEnd(data + start, end);
+    LineKey(data + start, stop, lineKey);
+    if (std::strcmp(lineKey, key) < 0) {
+      lo = static_cast<std::size_t>(stop - data) + 1;
+    } else {
+      hi = start;
+    }
+  }
+  return lo < lines.map.size ? lo : lines.map.size;
+}
+
+bool ReadSpellingLine(const SearchEngine& engine, const SpellingLines& lines, std::size_t* at,
+                      SpellingEntry* entry) {
+  if (*at >= lines.map.size) return false;
+  const uint8_t* start = lines.map.data + *at;
+  const uint8_t* stop = LineEnd(start, lines.map.data + lines.map.size);
+  const uint8_t* fields[4][2];
+  int n = LineFields(start, stop, fields, 4);
+  *entry = SpellingEntry{};
+  LineKey(start, stop, entry->code);
+  entry->word1 = n > 1 ? FieldNumber(engine, fields[1][0], fields[1][1]) : 0;
+  entry->word2 = n > 2 ? FieldNumber(engine, fields[2][0], fields[2][1]) : 0;
+  entry->word3 = n > 3 ? FieldNumber(engine, fields[3][0], fields[3][1]) : 0;
+  *at = static_cast<std::size_t>(stop - lines.map.data) + 1;
+  return true;
 }
 
 void FreeSpellingList(SpellingList* list) {

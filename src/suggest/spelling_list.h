@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "engine.h"
+#include "index/file_map.h"
 
 namespace kerv {
 
@@ -42,6 +43,29 @@ struct SpellingList {
 SpellingListStatus LoadSpellingList(const SearchEngine& engine, SpellingList* list);
 
 void FreeSpellingList(SpellingList* list);
+
+// The spelling file read in place: when the lookup file vouches for it
+// (index/dictionary_lookup.h), the line buffer of the settings holds its
+// longest line and NumSpellings all its lines, every line is one entry as
+// LoadSpellingList would read it, and the lines are sorted by key, so a key
+// is found by binary search instead of reading the whole file.
+struct SpellingLines {
+  FileMap map;
+};
+
+// False (nothing held) when the file is not vouched for as it is, or cannot
+// be mapped: the caller then loads the list.
+bool OpenSpellingLines(const SearchEngine& engine, SpellingLines* lines);
+
+void CloseSpellingLines(SpellingLines* lines);
+
+// The offset of the first line whose key does not order before `key`.
+std::size_t FirstSpellingLine(const SpellingLines& lines, const char* key);
+
+// Reads the entry of the line at `*at` as LoadSpellingList does and steps
+// to the next line. False at the end of the file.
+bool ReadSpellingLine(const SearchEngine& engine, const SpellingLines& lines, std::size_t* at,
+                      SpellingEntry* entry);
 
 }  // namespace kerv
 

@@ -8,12 +8,15 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "index/dictionary.h"
 #include "index/dictionary_lookup.h"
 #include "index/lookup_format.h"
 #include "index/lookup_writer.h"
+#include "index/byte_cursor.h"
+#include "index/word_map_format.h"
 #include "index/settings_writer.h"
 #include "index_test_util.h"
 #include "search/term_lookup.h"
@@ -160,8 +163,43 @@ TEST(DictionaryLookup, OnlyTheRecordedDictionaryAndSettingsAreServed) {
   }
 }
 
-TEST(DictionaryLookup, EveryDamagedByteOrShorterFileIsRefused) {
+// What the served dictionary reads against the loaded one after damage to
+// its file: every entry as loaded, or (in a damaged block) as no word,
+// never as another word. Returns the entries that read as no word.
+int32_t EntriesLostToDamage(SearchEngine& a, SearchEngine& b, const std::string& what) {
+  int32_t lost = 0;
+  for (int64_t d = -1; d <= b.index.numEntries; ++d) {
+    DictionaryEntry x = DictEntry(a, d);
+    DictionaryEntry y = DictEntry(b, d);
+    bool none = x.word[0] == '\0' && x.wordMapOffset == kNoWordMapOffset && x.storedVariants == 0;
+    bool same = std::strcmp(x.word, y.word) == 0 && x.wordMapOffset == y.wordMapOffset &&
+                x.variantCount == y.variantCount;
+    EXPECT_TRUE(none || same) << what << " word " << d;
+    if (!same) {
+      ++lost;
+      continue;
+    }
+    for (uint32_t v = 0; v <= y.variantCount + 1; ++v) {
+      // Variants in a damaged block read as the base word.
+      const char* got = WordText(a, d, v);
+      EXPECT_TRUE(std::strcmp(got, WordText(b, d, v)) == 0 || std::strcmp(got, y.word) == 0)
+          << what << " word " << d << " variant " << v;
+    }
+  }
+  std::unordered_map<std::string, int32_t> firstOf;
+  for (int32_t d = b.index.numWords; d-- > 0;) firstOf[DictEntry(b, d).word] = d;
+  for (int32_t d = 0; d < b.index.numWords; ++d) {
+    const char* word = DictEntry(b, d).word;
+    int32_t first = firstOf[word];
+    int32_t found = FindDictionaryWord(a, word);
+    EXPECT_TRUE(found == first || found == -1) << what << " " << word << " " << found;
+  }
+  return lost;
+}
+
+TEST(DictionaryLookup, DamageIsRefusedOrReadsAsNoWord) {
   TwoWays t;
+  ASSERT_TRUE(t.OpenBoth());
   const std::string path = t.s->dir.File(kLookupFile);
   const std::string good = ReadFileToString(path);
   ASSERT_GT(good.size(), kLookupHeaderSize);
@@ -169,7 +207,12 @@ TEST(DictionaryLookup, EveryDamagedByteOrShorterFileIsRefused) {
     std::string bad = good;
     bad[at] = static_cast<char>(bad[at] ^ 0x10);
     ASSERT_TRUE(WriteStringToFile(path, bad));
-    ASSERT_FALSE(OpenDictionaryLookup(t.s->E())) << "byte " << at;
+    const std::string what = "byte " + std::to_string(at);
+    if (!OpenDictionaryLookup(t.s->E())) continue;
+    // The header and the block table are checked when the file is opened;
+    // the body's one block when it is read.
+    EXPECT_GE(at, kLookupHeaderSize) << what;
+    EXPECT_EQ(EntriesLostToDamage(t.s->E(), **t.loaded, what), (*t.loaded)->index.numWords) << what;
   }
   for (std::size_t size : {std::size_t{0}, std::size_t{8}, kLookupHeaderSize, good.size() - 1}) {
     ASSERT_TRUE(WriteStringToFile(path, good.substr(0, size)));
@@ -177,7 +220,64 @@ TEST(DictionaryLookup, EveryDamagedByteOrShorterFileIsRefused) {
   }
   ASSERT_TRUE(WriteStringToFile(path, good));
   EXPECT_TRUE(OpenDictionaryLookup(t.s->E()));
+  EXPECT_EQ(EntriesLostToDamage(t.s->E(), **t.loaded, "intact"), 0);
   EXPECT_EQ(t.s->Printed(), "");
+}
+
+TEST(DictionaryLookup, ADamagedBlockCostsOnlyTheWordsReadFromIt) {
+  // Enough words for a body of many blocks.
+  FixtureSite site;
+  std::string body;
+  for (int k = 0; k < 1500; ++k) body += "w" + std::to_string(k * 7919) + "x ";
+  site.AddPage({.url = "a.html", .body = body});
+  LoadedSite s(site);
+  SiteEngine loaded(s.dir.path());
+  ASSERT_TRUE(loaded.LoadSettings());
+  ASSERT_EQ(LoadDictionary(*loaded), 0);
+  const std::string path = s.dir.File(kLookupFile);
+  const std::string good = ReadFileToString(path);
+  const std::size_t blocks = (good.size() - kLookupHeaderSize) / kLookupBlockSize;
+  ASSERT_GE(blocks, 4u);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    std::string bad = good;
+    std::size_t at = kLookupHeaderSize + b * kLookupBlockSize + kLookupBlockSize / 2;
+    bad[at] = static_cast<char>(bad[at] ^ 0x01);
+    ASSERT_TRUE(WriteStringToFile(path, bad));
+    ASSERT_TRUE(OpenDictionaryLookup(s.E())) << "block " << b;
+    int32_t lost = EntriesLostToDamage(s.E(), *loaded, "block " + std::to_string(b));
+    EXPECT_GT(lost, 0) << "block " << b;
+    EXPECT_LT(lost, loaded->index.numWords) << "block " << b;
+  }
+  EXPECT_EQ(s.Printed(), "");
+}
+
+TEST(DictionaryLookup, VouchesForThePageRecordsAsRecorded) {
+  struct Case {
+    const char* name;
+    void (*change)(TwoWays&);
+    bool vouched;
+  } cases[] = {
+      {"intact", [](TwoWays&) {}, true},
+      {"page information of a later run",
+       [](TwoWays& t) { ASSERT_TRUE(SetModifiedTime(t.s->dir.File(kPageInfoFile), 5)); }, false},
+      {"another page count", [](TwoWays& t) { ++t.s->E().settingsStore.NumPages; }, false},
+      {"another PageInfoSize", [](TwoWays& t) { --t.s->E().settingsStore.PageInfoSize; }, false},
+  };
+  for (const Case& c : cases) {
+    TwoWays t;
+    c.change(t);
+    ASSERT_TRUE(OpenDictionaryLookup(t.s->E())) << c.name;
+    uint32_t size = VouchedPageRecordSize(t.s->E());
+    if (c.vouched) {
+      const std::string info = ReadFileToString(t.s->dir.File(kPageInfoFile));
+      ASSERT_GE(info.size(), 2u);
+      EXPECT_EQ(size, LoadLittleEndian(reinterpret_cast<const uint8_t*>(info.data()), 2)) << c.name;
+      EXPECT_EQ(uint64_t{size} * static_cast<uint64_t>(t.s->E().settings.NumPages),
+                static_cast<uint64_t>(t.s->E().settings.PageInfoSize)) << c.name;
+    } else {
+      EXPECT_EQ(size, 0u) << c.name;
+    }
+  }
 }
 
 TEST(DictionaryLookup, NoneIsLeftForADictionaryThatDoesNotLoadCleanly) {

@@ -420,5 +420,64 @@ TEST_F(SearchSiteTest, ByDate) {
   EXPECT_EQ(o.results.front(), (std::pair<uint32_t, uint32_t>{kGreenApplesBoosted, 9}));
 }
 
+// A search whose scores come from one page list reads it in place instead
+// of filling accumulators; every figure of the outcome is as with them.
+TEST_F(SearchSiteTest, OneListInPlaceAsWithAccumulators) {
+  std::vector<Query> queries;
+  for (const char* text : {"apples", "red", "bulk", "the apples", "apples -red", "red -apples",
+                           "appl*", "port*", "apples pears", "\"red apples\"", "zebra",
+                           "paradise fruit", "item"}) {
+    Query q;
+    q.text = text;
+    queries.push_back(q);
+    q.andMode = 1;
+    queries.push_back(q);
+    q.andMode = 0;
+    q.sortOrder = 1;
+    queries.push_back(q);
+  }
+  for (std::vector<int32_t> cats : {std::vector<int32_t>{0}, std::vector<int32_t>{1, 2}}) {
+    Query q;
+    q.text = "apples";
+    q.cats = cats;
+    q.tweak = [](SearchEngine& e) { e.choices.displayCatSummary = 1; };
+    queries.push_back(q);
+  }
+  Query meta;
+  meta.text = "item";
+  meta.meta = {{kColour, "1"}};
+  queries.push_back(meta);
+  Query cut;
+  cut.text = "bulk";
+  cut.tweak = [](SearchEngine& e) { e.settingsStore.MaxSearchTime = 0; };
+  queries.push_back(cut);
+
+  for (const Query& q : queries) {
+    Query accumulated = q;
+    accumulated.tweak = [&q](SearchEngine& e) {
+      if (q.tweak) q.tweak(e);
+      e.search.accumulateEveryList = true;
+    };
+    const Outcome a = Run(q);
+    const Outcome b = Run(accumulated);
+    const std::string what = q.text + " and " + std::to_string(q.andMode) + " sort " +
+                             std::to_string(q.sortOrder) + " cats " + std::to_string(q.cats.size());
+    EXPECT_EQ(a.searched, b.searched) << what;
+    EXPECT_EQ(a.results, b.results) << what;
+    EXPECT_EQ(a.contextPositions, b.contextPositions) << what;
+    EXPECT_EQ(a.totalMatches, b.totalMatches) << what;
+    EXPECT_EQ(a.allTermsMatches, b.allTermsMatches) << what;
+    EXPECT_EQ(a.resultSlots, b.resultSlots) << what;
+    EXPECT_EQ(a.cutShort, b.cutShort) << what;
+    EXPECT_EQ(a.capped, b.capped) << what;
+    EXPECT_EQ(a.categoryCounts, b.categoryCounts) << what;
+    EXPECT_EQ(a.anyCategoryCounted, b.anyCategoryCounted) << what;
+    EXPECT_EQ(a.matchedWords, b.matchedWords) << what;
+    EXPECT_EQ(a.termHits, b.termHits) << what;
+    EXPECT_EQ(a.printed, b.printed) << what;
+    EXPECT_EQ(a.section9, b.section9) << what;
+  }
+}
+
 }  // namespace
 }  // namespace kerv::search_test

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "index/settings_writer.h"
 #include "render/context_test_site.h"
 #include "suggest/list_lines.h"
+#include "suggest/sound_alike.h"
+#include "suggest/spelling_list.h"
 
 namespace kerv {
 namespace {
@@ -178,6 +182,56 @@ TEST_F(SpellingTest, SuggestedWordsAreEncodedInTheLink) {
   // A '+' left as it is would read back as a space.
   EXPECT_EQ(Suggest("abb"), "<div class=\"suggestion\"><br />" + Text(STR_DIDYOUMEAN) + " " +
                                 Link("a%2Bb") + "a+b</a>?</div>");
+}
+
+// The sorted spelling file read in place gives every suggestion the loaded
+// list gives: keys on the first and last lines, keys over several lines
+// whose first words are passed over, keys cut to four bytes, and keys
+// between or beyond the lines.
+TEST(SpellingLines, FindEveryKeyAsTheLoadedList) {
+  const std::vector<std::string> terms = {"nite", "nit", "kasl", "apel", "zebr", "aaaa",
+                                          "zzzz", "mmmm", "knight"};
+  std::string answers[2];
+  for (int withLookup = 0; withLookup < 2; ++withLookup) {
+    for (const std::string& term : terms) {
+      SearchSite t;
+      FixtureSite& s = t.site;
+      s.settings.Spelling = 1;
+      s.settings.SpellingWhenLessThan = 1;
+      s.settings.NumSpellings = 20;
+      s.settings.LinkBackURL = "search.cgi";
+      s.writeLookup = withLookup == 1;
+      s.AddPage({.url = "a.html", .body = "Knight night nit nut castle apple zebra"});
+      t.patch = [](FixtureSite& site) {
+        auto id = [&](const char* w) { return std::to_string(site.WordId(w)); };
+        std::vector<std::string> keys;
+        for (const char* word : {"apel", "kasl", "nite", "zebr"}) {
+          char key[kSoundAlikeKeySize];
+          ASSERT_TRUE(SoundAlikeKey(word, key));
+          keys.emplace_back(key);
+        }
+        // The first line's key; over four lines the key of "nite", whose
+        // first words may be the query word itself (and once written
+        // longer than four bytes); the last line's key.
+        site.spellingBytes = keys[0] + " " + id("apple") + "\n" + keys[1] + " " + id("castle") +
+                             " 0 0\n" + keys[2] + " " + id("nit") + "\n" + keys[2] + " " +
+                             id("nit") + " " + id("nut") + "\n" + keys[2] + "\r " + id("night") +
+                             " " + id("knight") + " " + id("nut") + " 7\n" + keys[2] + "XYZ " +
+                             id("nut") + "\n" + keys[3] + " " + id("zebra") + "\n";
+      };
+      t.Open();
+      SpellingLines in;
+      EXPECT_EQ(OpenSpellingLines(*t.e, &in), withLookup == 1);
+      CloseSpellingLines(&in);
+      t.Query(term.c_str());
+      EXPECT_TRUE(SuggestSpelling(*t.e)) << term;
+      answers[withLookup] += term + ": " + t.Section(kSection) + "\n";
+    }
+  }
+  EXPECT_EQ(answers[1], answers[0]);
+  for (const char* word : {">apple<", ">castle<", ">nit<", ">zebra<"}) {
+    EXPECT_NE(answers[0].find(word), std::string::npos) << word << "\n" << answers[0];
+  }
 }
 
 }  // namespace

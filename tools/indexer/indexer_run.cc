@@ -621,7 +621,7 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
     return 1;
   }
   // Written last of the index: it records the dictionary and settings.
-  if (!WriteLookupFile(output.dir(), &error)) {
+  if (!WriteLookupFile(output.dir(), &error, LookupTiming::kSettled)) {
     report.Error("cannot write the dictionary lookup: " + error);
     return 1;
   }
