@@ -129,7 +129,10 @@ bool BuildWordMap(const IndexInput& in, IndexFiles* files, IndexSummary* summary
   for (std::size_t w = 0; w < in.words.size(); ++w) {
     const IndexWordInput& word = in.words[w];
     int64_t offset = kNoWordMapOffset;
-    if (!word.common) {
+    if (!word.common && in.wordMapWritten && !word.wordMapOffset.has_value()) {
+      return Fail(error, "word " + word.word + ": no offset of its written page list");
+    }
+    if (!word.common && !in.wordMapWritten) {
       offset = static_cast<int64_t>(files->wordMap.size());
       AppendLittleEndian(&files->wordMap, word.postings.size(), kWordMapCountWidth);
       for (const PostingInput& post : word.postings) {

@@ -88,6 +88,9 @@ struct IndexInput {
   std::vector<IndexWordInput> words{};    // in word-number order
   std::vector<IndexPageInput> pages{};    // in page-number order
   PageTextMode pageText = PageTextMode::kTokens;
+  // The page lists are written already (index_stream_writer.h): no word map
+  // is encoded, and every word with a list gives its wordMapOffset.
+  bool wordMapWritten = false;
 };
 
 // The encoded files.

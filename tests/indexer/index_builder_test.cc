@@ -1,12 +1,16 @@
 #include "index_builder.h"
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine.h"
 #include "index/page_text_format.h"
+#include "index/word_map_format.h"
+#include "support/temp_dir.h"
 
 namespace kerv {
 namespace {
@@ -15,6 +19,45 @@ struct Built {
   IndexInput in;
   DictionaryLayout layout;
   std::vector<SpellingInput> spelling;
+  std::string pageText, wordMap;  // the files Finish wrote
+
+  // Fills the pages' tokens and the words' page lists from the files, as
+  // the in-memory description the writing library takes.
+  void ReadBack() {
+    const std::size_t width = static_cast<std::size_t>(in.dictIdLen);
+    const auto* text = reinterpret_cast<const uint8_t*>(pageText.data());
+    std::vector<uint64_t> start;
+    std::size_t at = 0;
+    for (IndexPageInput& page : in.pages) {
+      start.push_back(at);
+      for (; at + width <= pageText.size(); at += width) {
+        uint32_t id, variant;
+        DecodeTextToken(text + at, in.dictIdLen, &id, &variant);
+        if (id == kEndOfPageToken) break;
+        page.tokens.push_back({id, static_cast<uint8_t>(variant)});
+      }
+      at += width;
+    }
+    const auto* map = reinterpret_cast<const uint8_t*>(wordMap.data());
+    for (IndexWordInput& w : in.words) {
+      if (w.common) continue;
+      ASSERT_TRUE(w.wordMapOffset.has_value()) << w.word;
+      const auto offset = static_cast<std::size_t>(*w.wordMapOffset);
+      ASSERT_LE(offset + kWordMapCountWidth, wordMap.size());
+      const auto count = static_cast<std::size_t>(LoadLittleEndian(map + offset, 4));
+      ASSERT_LE(offset + kWordMapCountWidth + count * kWordMapEntrySize, wordMap.size());
+      for (std::size_t i = 0; i < count; ++i) {
+        const WordMapEntry e =
+            DecodeWordMapEntry(map + offset + kWordMapCountWidth + i * kWordMapEntrySize);
+        ASSERT_LT(e.pageIndex, start.size());
+        w.postings.push_back({.page = e.pageIndex,
+                              .weight = e.weight,
+                              .flags = e.flags,
+                              .token = static_cast<uint32_t>((e.position - start[e.pageIndex]) /
+                                                             width)});
+      }
+    }
+  }
 
   int Id(const std::string& word) const {
     for (std::size_t i = 0; i < in.words.size(); ++i) {
@@ -41,12 +84,14 @@ struct Built {
 
 class Builder {
  public:
-  explicit Builder(int stemming = -1, const std::string& joins = "") {
+  explicit Builder(int stemming = -1, const std::string& joins = "",
+                   std::size_t listBufferBytes = kDefaultListBufferBytes) {
     NormaliserOptions options;
     options.stemmingAlgo = stemming;
     std::string error;
     EXPECT_TRUE(normaliser_.Init(options, &error)) << error;
-    builder_ = std::make_unique<IndexBuilder>(&normaliser_, joins);
+    builder_ = std::make_unique<IndexBuilder>(&normaliser_, joins, tmp_.MakeDir("scratch"),
+                                              listBufferBytes);
   }
   IndexBuilder& operator*() { return *builder_; }
   IndexBuilder* operator->() { return builder_.get(); }
@@ -64,14 +109,19 @@ class Builder {
     builder_->AddPage(&words, std::move(page));
   }
 
-  Built Finish() {
+  Built Finish(std::size_t textTail = 0) {
     Built b;
     std::string error;
-    EXPECT_TRUE(builder_->Finish(&b.in, &b.layout, &b.spelling, &error)) << error;
+    const std::string out = tmp_.MakeDir("out");
+    EXPECT_TRUE(builder_->Finish(out, textTail, &b.in, &b.layout, &b.spelling, &error)) << error;
+    b.pageText = test::ReadFile(out + "/" + kPageTextFile);
+    b.wordMap = test::ReadFile(out + "/" + kWordMapFile);
+    b.ReadBack();
     return b;
   }
 
  private:
+  test::TempDir tmp_;
   WordNormaliser normaliser_;
   std::unique_ptr<IndexBuilder> builder_;
   std::vector<std::vector<TextBlock>> blocks_ = std::vector<std::vector<TextBlock>>();
@@ -266,6 +316,57 @@ TEST(IndexBuilder, SpellingLinesGroupWordsBySoundAlikeKey) {
       EXPECT_NE(w, built.Id("1984"));
     }
   }
+}
+
+// The page lists spilled in runs to disk and merged give the same files as
+// the lists kept in memory, whatever the size of the buffer.
+TEST(IndexBuilder, SpilledRunsWriteTheSameFilesAsTheListsInMemory) {
+  std::vector<std::string> vocabulary;
+  for (const char* a : {"ka", "Ro", "mi", "te", "su", "LA", "ven"}) {
+    for (const char* b : {"dor", "pi", "an", "El", "os"}) vocabulary.push_back(std::string(a) + b);
+  }
+  auto build = [&](std::size_t bufferBytes, std::size_t* runs) {
+    Builder b(2, "", bufferBytes);
+    b->AddSkipWord("kados");
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<std::size_t> pick(0, vocabulary.size() - 1);
+    auto words = [&](int n) {
+      std::string text;
+      for (int i = 0; i < n; ++i) text += vocabulary[pick(rng) % (1 + pick(rng))] + (i % 9 ? " " : ", ");
+      return text;
+    };
+    for (int page = 0; page < 60; ++page) {
+      b.Add(words(3) + std::to_string(page),
+            {{BlockKind::kHeading, words(4)}, {BlockKind::kText, words(5 + page % 40)}}, words(2),
+            "p/" + vocabulary[static_cast<std::size_t>(page) % vocabulary.size()] + ".html");
+    }
+    *runs = b->spilledRuns();
+    return b.Finish(128);
+  };
+  std::size_t inMemoryRuns = 0, spilledRuns = 0, tinyRuns = 0;
+  const Built inMemory = build(kDefaultListBufferBytes, &inMemoryRuns);
+  EXPECT_EQ(inMemoryRuns, 0u);
+  for (std::size_t entries : {std::size_t{1}, std::size_t{37}}) {
+    std::size_t& runs = entries == 1 ? tinyRuns : spilledRuns;
+    const Built spilled = build(entries * sizeof(PendingPosting), &runs);
+    EXPECT_GT(runs, 10u);
+    EXPECT_EQ(spilled.pageText, inMemory.pageText);
+    EXPECT_EQ(spilled.wordMap, inMemory.wordMap);
+    ASSERT_EQ(spilled.in.words.size(), inMemory.in.words.size());
+    for (std::size_t i = 0; i < inMemory.in.words.size(); ++i) {
+      const IndexWordInput& a = spilled.in.words[i];
+      const IndexWordInput& b = inMemory.in.words[i];
+      EXPECT_EQ(a.word, b.word);
+      EXPECT_EQ(a.variants, b.variants);
+      EXPECT_EQ(a.common, b.common);
+      EXPECT_EQ(a.wordMapOffset, b.wordMapOffset);
+    }
+    EXPECT_EQ(spilled.spelling.size(), inMemory.spelling.size());
+  }
+  // The closing breaks, whole tokens of them.
+  EXPECT_EQ(inMemory.pageText.size() % static_cast<std::size_t>(inMemory.in.dictIdLen), 0u);
+  EXPECT_EQ(inMemory.pageText.substr(inMemory.pageText.size() - 128), std::string(128, '\0'));
+  EXPECT_GT(inMemory.wordMap.size(), 60u * 10 * kWordMapEntrySize);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <map>
 #include <numeric>
 
+#include "index/byte_cursor.h"
+#include "index/index_stream_writer.h"
 #include "index/page_text_format.h"
 #include "suggest/sound_alike.h"
 #include "text_escape.h"
@@ -38,8 +40,12 @@ uint8_t LocationFlags(bool inTitle) { return static_cast<uint8_t>(0x7F | (inTitl
 
 }  // namespace
 
-IndexBuilder::IndexBuilder(WordNormaliser* normaliser, std::string joinChars)
-    : normaliser_(normaliser), splitClasses_(MakeSplitClasses(joinChars)) {
+IndexBuilder::IndexBuilder(WordNormaliser* normaliser, std::string joinChars,
+                           std::string scratchDir, std::size_t listBufferBytes)
+    : normaliser_(normaliser),
+      pendingLimit_(std::max<std::size_t>(1, listBufferBytes / sizeof(PendingPosting))),
+      scratchDir_(std::move(scratchDir)),
+      splitClasses_(MakeSplitClasses(joinChars)) {
   // The marks every site has, in a fixed order, so that their numbers do not
   // depend on the pages.
   for (const char* s : {".", ",", ";", ":", "!", "?", ")", "]"}) ReservedToken(PieceKind::kSuffix, s);
@@ -315,23 +321,161 @@ void IndexBuilder::AddPage(PageWords* words, IndexPageInput page) {
     if (stat.heading) places |= kInHeading;
     if (stat.description) places |= kInDescription;
     if (stat.url) places |= kInUrl;
-    if (pending_.empty() || pending_.back().size() == kPendingChunk) {
-      pending_.emplace_back();
-      pending_.back().reserve(kPendingChunk);
-    }
-    pending_.back().push_back({stat.word, pageNumber, stat.first == UINT32_MAX ? 0 : stat.first,
-                               static_cast<uint16_t>(std::min<uint32_t>(stat.count, UINT16_MAX)),
-                               places, LocationFlags(stat.title)});
+    if (pending_.size() >= pendingLimit_) SpillRun();
+    // The whole buffer at once: it is filled to its end in any large run.
+    if (pending_.capacity() == 0) pending_.reserve(std::min<std::size_t>(pendingLimit_, 1 << 24));
+    pending_.push_back({stat.word, pageNumber, stat.first == UINT32_MAX ? 0 : stat.first,
+                        static_cast<uint16_t>(std::min<uint32_t>(stat.count, UINT16_MAX)), places,
+                        LocationFlags(stat.title)});
   }
   pageWords_.push_back(pageWords);
-  std::vector<TextTokenInput> exact(page.tokens.begin(), page.tokens.end());
+  if (tokenFile_.open() || OpenScratch(&tokenFile_)) {
+    for (const TextTokenInput& t : page.tokens) {
+      uint32_t code = kWordCodeBase + (t.wordId - kWordBase);
+      if (t.wordId < kWordBase) {
+        code = t.wordId;
+      } else if ((t.wordId & kReservedTag) != 0) {
+        code = kWordBase + ((t.wordId >> 24) & 0x7F) * kReservedRoom + (t.wordId & 0xFFFFFF);
+      }
+      tokenFile_.PutVarint(code);
+      tokenFile_.PutByte(t.variant);
+    }
+  }
+  pageTokens_.push_back(static_cast<uint32_t>(page.tokens.size()));
   tokens_.swap(page.tokens);
-  page.tokens = std::move(exact);
+  page.tokens = std::vector<TextTokenInput>();
   pages_.push_back(std::move(page));
 }
 
-bool IndexBuilder::Finish(IndexInput* in, DictionaryLayout* layout,
-                          std::vector<SpellingInput>* spelling, std::string* error) {
+bool IndexBuilder::OpenScratch(SpillFile* file) {
+  if (!scratchError_.empty()) return false;
+  return file->Create(scratchDir_, &scratchError_);
+}
+
+void IndexBuilder::SpillRun() {
+  if (!runFile_.open() && !OpenScratch(&runFile_)) {
+    // Without a scratch file the entries stay in memory.
+    pendingLimit_ = SIZE_MAX;
+    return;
+  }
+  SortByWord(&pending_);
+  WriteRun(pending_, &runFile_);
+  pending_.clear();
+  ++runs_;
+}
+
+uint8_t IndexBuilder::Weigh(const PendingPosting& p, const SiteWordStats& site) const {
+  return WordWeight({.occurrences = p.occurrences,
+                     .places = p.places,
+                     .pageWords = pageWords_[p.page],
+                     .pagesWithWord = pageCount_[p.word]},
+                    site);
+}
+
+bool IndexBuilder::WriteWordMap(const std::string& dir, const std::vector<uint32_t>& order,
+                                const std::vector<uint64_t>& pageTextStart, int dictIdLen,
+                                std::vector<int64_t>* offsets, std::string* error) {
+  // Every list's place is known from the counts: the lists follow each
+  // other in dictionary order, each 4 bytes of count and 10 an entry.
+  std::vector<uint64_t> listAt(words_.size(), 0);
+  offsets->assign(order.size(), kNoWordMapOffset);
+  uint64_t size = 0;
+  for (std::size_t rank = 0; rank < order.size(); ++rank) {
+    const uint32_t index = order[rank];
+    if (common_[index] != 0) continue;
+    listAt[index] = size;
+    (*offsets)[rank] = static_cast<int64_t>(size);
+    size += kWordMapCountWidth + uint64_t{pageCount_[index]} * kWordMapEntrySize;
+  }
+  SiteWordStats site;
+  site.pages = static_cast<uint32_t>(pages_.size());
+  uint64_t allWords = 0;
+  for (uint32_t w : pageWords_) allWords += w;
+  site.meanPageWords = pages_.empty() ? 0.0 : static_cast<double>(allWords) / pages_.size();
+
+  WordMapFileWriter out;
+  if (!out.Open(dir, error)) return false;
+  // The entries of one word from one run, written where they belong.
+  std::vector<uint32_t> written(words_.size(), 0);
+  std::string buffer;
+  uint64_t bufferAt = 0;
+  auto flush = [&]() {
+    const bool ok = buffer.empty() ||
+                    out.WriteAt(bufferAt, reinterpret_cast<const uint8_t*>(buffer.data()),
+                                buffer.size(), error);
+    bufferAt += buffer.size();
+    buffer.clear();
+    return ok;
+  };
+  auto damaged = [&]() {
+    *error = "a scratch file of the index does not read back as it was written";
+    return false;
+  };
+  auto startGroup = [&](uint32_t word) {
+    if (!flush()) return false;
+    if (word >= words_.size() || common_[word] != 0) return damaged();
+    bufferAt = listAt[word];
+    if (written[word] == 0) {
+      AppendLittleEndian(&buffer, pageCount_[word], kWordMapCountWidth);
+    } else {
+      bufferAt += kWordMapCountWidth + uint64_t{written[word]} * kWordMapEntrySize;
+    }
+    return true;
+  };
+  const uint64_t width = static_cast<uint64_t>(dictIdLen);
+  auto addEntry = [&](const PendingPosting& p) {
+    if (p.page >= pages_.size() || written[p.word] >= pageCount_[p.word]) return damaged();
+    const uint64_t position = pageTextStart[p.page] + uint64_t{p.token} * width;
+    if (position > kMaxWordMapPosition) {
+      *error = "the page texts pass the 40-bit positions of the page lists";
+      return false;
+    }
+    uint8_t record[kWordMapEntrySize];
+    EncodeWordMapEntry(WordMapEntry{Weigh(p, site), p.flags, p.page, position}, record);
+    buffer.append(reinterpret_cast<const char*>(record), sizeof record);
+    ++written[p.word];
+    return buffer.size() < (std::size_t{1} << 20) || flush();
+  };
+
+  if (runs_ > 0) {
+    if (!runFile_.StartReading(error)) return false;
+    RunReader reader(&runFile_);
+    for (std::size_t r = 0; r < runs_; ++r) {
+      if (!reader.NextRun()) return damaged();
+      uint32_t word, count;
+      while (reader.NextGroup(&word, &count)) {
+        if (!startGroup(word)) return false;
+        PendingPosting p;
+        for (uint32_t c = 0; c < count; ++c) {
+          if (!reader.NextEntry(&p) || !addEntry(p)) return reader.failed() ? damaged() : false;
+        }
+      }
+      if (reader.failed()) return damaged();
+    }
+    runFile_.Close();
+  }
+  SortByWord(&pending_);
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    if ((i == 0 || pending_[i].word != pending_[i - 1].word) && !startGroup(pending_[i].word)) {
+      return false;
+    }
+    if (!addEntry(pending_[i])) return false;
+  }
+  std::vector<PendingPosting>().swap(pending_);
+  if (!flush()) return false;
+  for (uint32_t index = 0; index < words_.size(); ++index) {
+    if (common_[index] == 0 && written[index] != pageCount_[index]) return damaged();
+  }
+  return out.Close(size, error);
+}
+
+bool IndexBuilder::Finish(const std::string& dir, std::size_t textTail, IndexInput* in,
+                          DictionaryLayout* layout, std::vector<SpellingInput>* spelling,
+                          std::string* error) {
+  if (!scratchError_.empty()) {
+    *error = scratchError_;
+    return false;
+  }
   // Reserved numbers, kind by kind.
   uint32_t next = 2;
   uint32_t firstOfKind[4];
@@ -372,6 +516,8 @@ bool IndexBuilder::Finish(IndexInput* in, DictionaryLayout* layout,
 
   *in = IndexInput();
   in->dictIdLen = dictIdLen;
+  in->pageText = PageTextMode::kNone;
+  in->wordMapWritten = true;
   in->words.reserve(numKeywords);
   in->words.push_back({.word = kEndOfPageText, .common = true});
   in->words.push_back({.word = kBlockBreakText, .common = true});
@@ -383,55 +529,57 @@ bool IndexBuilder::Finish(IndexInput* in, DictionaryLayout* layout,
       in->words.push_back(std::move(w));
     }
   }
-  // The page lists, in page order within each word: sized first, then
-  // filled through a cursor per word; each chunk of pending entries is
-  // released as soon as it has been distributed.
-  std::vector<PostingInput*> cursor(words_.size(), nullptr);
   for (uint32_t index : order) {
     WordEntry& entry = words_[index];
     IndexWordInput w;
     w.word = std::move(entry.base);
     w.variants = std::move(entry.variants);
     w.common = common_[index] != 0;
-    if (!w.common) w.postings.resize(pageCount_[index]);
     in->words.push_back(std::move(w));
-    cursor[index] = in->words.back().postings.data();
   }
-  SiteWordStats site;
-  site.pages = static_cast<uint32_t>(pages_.size());
-  uint64_t allWords = 0;
-  for (uint32_t w : pageWords_) allWords += w;
-  site.meanPageWords = pages_.empty() ? 0.0 : static_cast<double>(allWords) / pages_.size();
-  for (std::vector<PendingPosting>& chunk : pending_) {
-    for (const PendingPosting& p : chunk) {
-      PostingInput& post = *cursor[p.word]++;
-      post.page = p.page;
-      post.weight = WordWeight({.occurrences = p.occurrences,
-                                .places = p.places,
-                                .pageWords = pageWords_[p.page],
-                                .pagesWithWord = pageCount_[p.word]},
-                               site);
-      post.flags = p.flags;
-      post.token = p.token;
-    }
-    std::vector<PendingPosting>().swap(chunk);
-  }
-  pending_.clear();
 
-  for (IndexPageInput& page : pages_) {
-    for (TextTokenInput& t : page.tokens) {
-      if (t.wordId < kWordBase) continue;
-      if ((t.wordId & kReservedTag) != 0) {
-        const uint32_t kind = (t.wordId >> 24) & 0x7F;
-        t.wordId = firstOfKind[kind] + (t.wordId & 0xFFFFFF);
-      } else {
-        t.wordId = finalId[t.wordId - kWordBase];
+  // The page texts, read back from the scratch file with the final numbers.
+  std::vector<uint64_t> pageTextStart(pages_.size());
+  {
+    PageTextFileWriter text;
+    if (!text.Open(dir, dictIdLen, error)) return false;
+    if (tokenFile_.open() && !tokenFile_.StartReading(error)) return false;
+    for (std::size_t k = 0; k < pages_.size(); ++k) {
+      pageTextStart[k] = text.size();
+      for (uint32_t t = 0; t < pageTokens_[k]; ++t) {
+        uint32_t code;
+        uint8_t variant;
+        if (!tokenFile_.GetVarint32(&code) || !tokenFile_.GetByte(&variant)) {
+          *error = "the scratch file of the page texts does not read back as it was written";
+          return false;
+        }
+        uint32_t id = code;
+        if (code >= kWordCodeBase) {
+          if (code - kWordCodeBase >= finalId.size()) {
+            *error = "the scratch file of the page texts does not read back as it was written";
+            return false;
+          }
+          id = finalId[code - kWordCodeBase];
+        } else if (code >= kWordBase) {
+          id = firstOfKind[(code - kWordBase) / kReservedRoom] + (code - kWordBase) % kReservedRoom;
+        }
+        if (!text.Add(id, variant, error)) return false;
       }
+      if (!text.EndPage(error)) return false;
     }
+    if (!text.Close(textTail, error)) return false;
+    tokenFile_.Close();
+  }
+  std::vector<int64_t> offsets;
+  if (!WriteWordMap(dir, order, pageTextStart, dictIdLen, &offsets, error)) return false;
+  for (std::size_t rank = 0; rank < order.size(); ++rank) {
+    if (offsets[rank] != kNoWordMapOffset) in->words[next + rank].wordMapOffset = offsets[rank];
   }
   in->pages = std::move(pages_);
   pages_.clear();
   pageWords_.clear();
+  pageTokens_.clear();
+  runs_ = 0;
 
   // Spelling list: the searchable words grouped by sound-alike key, the most
   // frequent first, three to a line, lines in key order.

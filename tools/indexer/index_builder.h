@@ -1,11 +1,17 @@
 #ifndef KERV_INDEXER_INDEX_BUILDER_H_
 #define KERV_INDEXER_INDEX_BUILDER_H_
 
-// Collects the pages of a site into the in-memory index that the writing
-// library turns into files: the dictionary (reserved entries first, then the
-// words, most widely used first), each word's variants, its page list with
-// weights, location flags and first position, and every page's text as
-// tokens.
+// Collects the pages of a site into an index: the dictionary (reserved
+// entries first, then the words, most widely used first), each word's
+// variants, its page list with weights, location flags and first position,
+// and every page's text as tokens.
+//
+// The two large parts do not stay in memory: each page's tokens go to a
+// scratch file as the page is added, and the page list entries gather in a
+// buffer of a fixed size that is sorted into a run on disk whenever it is
+// full (posting_runs.h). Finish writes kerv_pagetext.kdat and
+// kerv_wordmap.kdat from them, and hands the rest (pages, dictionary) to the
+// writing library. The files are the same whatever the buffer's size.
 //
 // Dictionary layout (word numbers):
 //   0                  end-of-page break
@@ -29,6 +35,8 @@
 #include "index/index_writer.h"
 #include "index/word_lists_writer.h"
 #include "page_content.h"
+#include "posting_runs.h"
+#include "spill_file.h"
 #include "surface_table.h"
 #include "word_normaliser.h"
 #include "word_splitter.h"
@@ -48,6 +56,8 @@ inline constexpr std::size_t kMaxPageTokens = std::size_t{1} << 22;
 inline constexpr std::size_t kMaxTitleTokens = 1024;
 // Distinct punctuation runs kept; later new ones are left out of the texts.
 inline constexpr std::size_t kMaxReservedEntries = 4000;
+// The page list buffer when none is given (16 bytes an entry).
+inline constexpr std::size_t kDefaultListBufferBytes = std::size_t{256} << 20;
 
 struct DictionaryLayout {
   int32_t suffixes = 0;   // DictReservedSuffixes
@@ -68,7 +78,10 @@ struct PageWords {
 
 class IndexBuilder {
  public:
-  IndexBuilder(WordNormaliser* normaliser, std::string joinChars);
+  // The scratch files go into `scratchDir` ("" the current folder), which
+  // must exist until Finish; `listBufferBytes` sizes the page list buffer.
+  IndexBuilder(WordNormaliser* normaliser, std::string joinChars, std::string scratchDir = "",
+               std::size_t listBufferBytes = kDefaultListBufferBytes);
 
   // Runs of Chinese, Japanese and Korean letters become overlapping pairs
   // (text/cjk_chars.h); off, such a run is a word like any other.
@@ -84,10 +97,18 @@ class IndexBuilder {
   uint32_t pageCount() const { return static_cast<uint32_t>(pages_.size()); }
   std::size_t wordCount() const { return words_.size(); }
 
-  // Numbers the dictionary and fills `in` (words, pages, DictIDLen) and the
-  // spelling list. The builder is empty afterwards. Fails when the index
-  // would pass a limit of the file formats.
-  bool Finish(IndexInput* in, DictionaryLayout* layout, std::vector<SpellingInput>* spelling,
+  // Runs of page list entries written to disk so far.
+  std::size_t spilledRuns() const { return runs_; }
+
+  // Numbers the dictionary, writes kerv_pagetext.kdat (closed by at least
+  // `textTail` bytes of end-of-page breaks) and kerv_wordmap.kdat into
+  // `dir`, and fills `in` with the rest for BuildIndexFiles: the words
+  // (their wordMapOffset, no postings), the pages (no tokens), DictIDLen;
+  // and the spelling list. The builder is empty afterwards. Fails when the
+  // index would pass a limit of the file formats or a file cannot be
+  // written.
+  bool Finish(const std::string& dir, std::size_t textTail, IndexInput* in,
+              DictionaryLayout* layout, std::vector<SpellingInput>* spelling,
               std::string* error);
 
  private:
@@ -95,19 +116,6 @@ class IndexBuilder {
     std::string base;
     std::vector<std::string> variants;
   };
-  // A page list entry until Finish sorts them by word and weighs it (the
-  // weight needs the number of pages of every word). Entries are appended
-  // in page order, one after another, which keeps the pass over the pages
-  // free of scattered writes.
-  struct PendingPosting {
-    uint32_t word;
-    uint32_t page;
-    uint32_t token;
-    uint16_t occurrences;  // saturated long before 65535
-    uint8_t places;        // kInTitle | kInHeading | ...
-    uint8_t flags;
-  };
-  static constexpr std::size_t kPendingChunk = std::size_t{1} << 20;
   // What one page says about one of its words.
   struct PageStat {
     uint32_t word = 0;
@@ -121,6 +129,11 @@ class IndexBuilder {
   // kWordBase + index in words_, reserved runs carry kReservedTag.
   static constexpr uint32_t kWordBase = 2;
   static constexpr uint32_t kReservedTag = 0x80000000u;
+  // Token codes of the scratch file: the breaks, then room for every
+  // reserved run of each kind, then the words.
+  static constexpr uint32_t kReservedRoom = 4096;
+  static_assert(kMaxReservedEntries <= kReservedRoom);
+  static constexpr uint32_t kWordCodeBase = kWordBase + 4 * kReservedRoom;
 
   // With `shown` (a CJK pair shown as its first character) the variant is
   // made from `shown` instead of the surface.
@@ -144,6 +157,15 @@ class IndexBuilder {
   // The page's stat of `word`, made on its first use on the page.
   PageStat& StatOf(uint32_t word);
   PageStat* FindStat(uint32_t word);
+  // The weight of an entry, once every word's count of pages is known.
+  uint8_t Weigh(const PendingPosting& p, const SiteWordStats& site) const;
+  // Sorts the page list buffer into a run on disk.
+  void SpillRun();
+  bool OpenScratch(SpillFile* file);
+  // Writes kerv_wordmap.kdat from the runs and the buffer.
+  bool WriteWordMap(const std::string& dir, const std::vector<uint32_t>& order,
+                    const std::vector<uint64_t>& pageTextStart, int dictIdLen,
+                    std::vector<int64_t>* offsets, std::string* error);
 
   WordNormaliser* normaliser_;
   std::unordered_set<std::string> skipBases_;
@@ -152,7 +174,16 @@ class IndexBuilder {
   std::vector<uint32_t> pageCount_;
   std::vector<uint64_t> occurrences_;
   std::vector<uint8_t> common_;
-  std::vector<std::vector<PendingPosting>> pending_;  // chunks of kPendingChunk
+  // Page list entries not yet in a run, in page order, and the runs.
+  std::vector<PendingPosting> pending_;
+  std::size_t pendingLimit_;
+  SpillFile runFile_;
+  std::size_t runs_ = 0;
+  // The pages' tokens as varint codes and variant bytes.
+  SpillFile tokenFile_;
+  std::vector<uint32_t> pageTokens_;  // tokens of each page
+  std::string scratchDir_;
+  std::string scratchError_;  // the first failure to make a scratch file
   SplitClasses splitClasses_;
   std::unordered_map<std::string, uint32_t> wordByBase_;
   SurfaceTable surfaceCache_;
@@ -162,7 +193,7 @@ class IndexBuilder {
   // The ids of one-byte ASCII runs by kind and byte (0: not looked up yet;
   // every reserved id carries kReservedTag, so none is 0).
   uint32_t quickReserved_[4][128] = {};
-  std::vector<IndexPageInput> pages_;
+  std::vector<IndexPageInput> pages_;  // their records, without tokens
   std::vector<uint32_t> pageWords_;  // words of each page's text
   // The current page's stats, and for each word its slot there (valid when
   // statPage_ of the word is the current page number).

@@ -190,6 +190,7 @@ const SwitchKey kIntKeys[] = {
     {"money_decimals", &IndexerConfig::moneyDecimals, 0, 1},
     {"min_word_length", &IndexerConfig::minWordLength, 0, 100},
     {"max_page_size", &IndexerConfig::maxPageSizeMb, 1, 4096},
+    {"index_memory", &IndexerConfig::indexMemoryMb, 1, 65536},
     {"typographic_quotes", &IndexerConfig::typographicQuotes, 0, 1},
     {"main_content", &IndexerConfig::mainContent, 0, 1},
     {"compound_words", &IndexerConfig::compoundWords, 0, 1},

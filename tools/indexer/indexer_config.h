@@ -77,6 +77,9 @@ struct IndexerConfig {
   // Larger page files are left out with a warning, unread: a stray disk
   // image or log named .html would otherwise cost its size in memory.
   int32_t maxPageSizeMb = 50;
+  // The buffer of page list entries, in MB: fuller ones are sorted into
+  // runs in scratch files of the output folder and merged at the end.
+  int32_t indexMemoryMb = 256;
   // The boost, in tenths, of a page whose text is all links (an index, a
   // table of contents, a site map); pages that are partly links get a boost
   // between it and 10.

@@ -15,6 +15,7 @@
 
 #include "default_template.h"
 #include "deploy_check.h"
+#include "engine.h"
 #include "index/index_writer.h"
 #include "index/lookup_writer.h"
 #include "index/page_text_format.h"
@@ -533,7 +534,8 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
     return 1;
   }
 
-  IndexBuilder builder(&normaliser, config.wordJoinChars);
+  IndexBuilder builder(&normaliser, config.wordJoinChars, output.dir(),
+                       static_cast<std::size_t>(config.indexMemoryMb) << 20);
   builder.SetCjkPairs(config.cjkBigrams == 1);
   for (const std::string& w : config.skipWords) builder.AddSkipWord(w);
   PageIndexer pages{config, report, *summary, builder, output.dir(), {}, {}, false, false, {}};
@@ -560,7 +562,7 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   IndexFacts facts;
   std::vector<SpellingInput> spelling;
   const std::size_t wordCount = builder.wordCount();
-  if (!builder.Finish(&in, &facts.layout, &spelling, &error)) {
+  if (!builder.Finish(output.dir(), kPageTextTail, &in, &facts.layout, &spelling, &error)) {
     report.Error(error);
     return 1;
   }
@@ -570,15 +572,16 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   in.useMetaFields = !config.metaFields.empty();
   for (const MetaFieldConfig& f : config.metaFields) in.metaFieldTypes.push_back(f.type);
 
+  // The page texts and lists are written; the rest of the files here.
   IndexFiles indexFiles;
   if (!BuildIndexFiles(in, &indexFiles, &facts.summary, &error)) {
     report.Error("cannot build the index: " + error);
     return 1;
   }
   in = IndexInput();  // the files hold it all now
-  const std::size_t width = static_cast<std::size_t>(facts.layout.dictIdLen);
-  indexFiles.pageText.append((kPageTextTail + width - 1) / width * width, '\0');
-  if (!WriteIndexFileSet(indexFiles, true, output.dir(), &error)) {
+  if (!WriteFileBytes(output.dir(), kPageInfoFile, indexFiles.pageInfo, &error) ||
+      !WriteFileBytes(output.dir(), kPageDataFile, indexFiles.pageData, &error) ||
+      !WriteFileBytes(output.dir(), kDictionaryFile, indexFiles.dictionary, &error)) {
     report.Error(error);
     return 1;
   }
