@@ -43,7 +43,8 @@ uint8_t LocationFlags(bool inTitle) { return static_cast<uint8_t>(0x7F | (inTitl
 IndexBuilder::IndexBuilder(WordNormaliser* normaliser, std::string joinChars,
                            std::string scratchDir, std::size_t listBufferBytes)
     : normaliser_(normaliser),
-      pendingLimit_(std::max<std::size_t>(1, listBufferBytes / sizeof(PendingPosting))),
+      // The buffer and the copy its sort makes.
+      pendingLimit_(std::max<std::size_t>(1, listBufferBytes / (2 * sizeof(PendingPosting)))),
       scratchDir_(std::move(scratchDir)),
       splitClasses_(MakeSplitClasses(joinChars)) {
   // The marks every site has, in a fixed order, so that their numbers do not

@@ -56,7 +56,8 @@ inline constexpr std::size_t kMaxPageTokens = std::size_t{1} << 22;
 inline constexpr std::size_t kMaxTitleTokens = 1024;
 // Distinct punctuation runs kept; later new ones are left out of the texts.
 inline constexpr std::size_t kMaxReservedEntries = 4000;
-// The page list buffer when none is given (16 bytes an entry).
+// Memory for the page list entries being gathered when none is given: a
+// buffer of 16-byte entries and the copy its sort makes.
 inline constexpr std::size_t kDefaultListBufferBytes = std::size_t{256} << 20;
 
 struct DictionaryLayout {
@@ -79,7 +80,8 @@ struct PageWords {
 class IndexBuilder {
  public:
   // The scratch files go into `scratchDir` ("" the current folder), which
-  // must exist until Finish; `listBufferBytes` sizes the page list buffer.
+  // must exist until Finish; `listBufferBytes` is the memory of the page
+  // list buffer.
   IndexBuilder(WordNormaliser* normaliser, std::string joinChars, std::string scratchDir = "",
                std::size_t listBufferBytes = kDefaultListBufferBytes);
 

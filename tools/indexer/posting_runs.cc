@@ -5,9 +5,24 @@
 namespace kerv {
 
 void SortByWord(std::vector<PendingPosting>* entries) {
-  std::sort(entries->begin(), entries->end(), [](const PendingPosting& a, const PendingPosting& b) {
-    return a.word != b.word ? a.word < b.word : a.page < b.page;
-  });
+  constexpr int kDigitBits = 11;
+  constexpr uint32_t kBuckets = uint32_t{1} << kDigitBits;
+  uint32_t maxWord = 0;
+  for (const PendingPosting& p : *entries) maxWord = std::max(maxWord, p.word);
+  if (entries->size() < 2 || maxWord == 0) return;
+  std::vector<PendingPosting> other(entries->size());
+  for (int shift = 0; shift < 32 && (maxWord >> shift) != 0; shift += kDigitBits) {
+    std::vector<std::size_t> at(kBuckets, 0);
+    for (const PendingPosting& p : *entries) ++at[(p.word >> shift) & (kBuckets - 1)];
+    std::size_t sum = 0;
+    for (std::size_t& n : at) {
+      const std::size_t count = n;
+      n = sum;
+      sum += count;
+    }
+    for (const PendingPosting& p : *entries) other[at[(p.word >> shift) & (kBuckets - 1)]++] = p;
+    entries->swap(other);
+  }
 }
 
 void WriteRun(const std::vector<PendingPosting>& entries, SpillFile* file) {
@@ -17,22 +32,23 @@ void WriteRun(const std::vector<PendingPosting>& entries, SpillFile* file) {
   }
   file->PutVarint(groups);
   uint32_t lastWord = 0;
-  for (std::size_t i = 0; i < entries.size();) {
-    std::size_t end = i;
-    while (end < entries.size() && entries[end].word == entries[i].word) ++end;
-    file->PutVarint(entries[i].word - lastWord);
-    lastWord = entries[i].word;
-    file->PutVarint(end - i);
-    uint32_t lastPage = 0;
-    for (; i < end; ++i) {
-      const PendingPosting& p = entries[i];
-      file->PutVarint(p.page - lastPage);
-      lastPage = p.page;
-      file->PutVarint(p.token);
-      file->PutVarint(p.occurrences);
-      file->PutByte(p.places);
-      file->PutByte(p.flags);
+  uint32_t lastPage = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const PendingPosting& p = entries[i];
+    if (i == 0 || p.word != entries[i - 1].word) {
+      std::size_t end = i;
+      while (end < entries.size() && entries[end].word == p.word) ++end;
+      file->PutVarint(p.word - lastWord);
+      lastWord = p.word;
+      file->PutVarint(end - i);
+      lastPage = 0;
     }
+    file->PutVarint(p.page - lastPage);
+    lastPage = p.page;
+    file->PutVarint(p.token);
+    file->PutVarint(p.occurrences);
+    file->PutByte(p.places);
+    file->PutByte(p.flags);
   }
 }
 

@@ -5,8 +5,8 @@
 // runs the indexer keeps them in on disk when they outgrow its memory.
 //
 // The entries of the pages are gathered in page order; when the buffer is
-// full it is sorted by word, then page, and appended to a scratch file as
-// one run. The runs cover successive ranges of pages, so reading them in
+// full it is sorted by word (the page order kept) and appended to a
+// scratch file as one run. The runs cover successive ranges of pages, so reading them in
 // the order they were written gives every word's entries in page order.
 //
 // Run (numbers are varints, spill_file.h):
@@ -40,10 +40,12 @@ struct PendingPosting {
   uint8_t flags;
 };
 
-// Sorts `entries` by word, then page (they come in page order).
+// Sorts `entries` (in page order) by word, keeping the page order within
+// each word: a radix sort, in passes over the entries and a copy of them
+// (so sorting takes twice their memory for a moment).
 void SortByWord(std::vector<PendingPosting>* entries);
 
-// Appends the sorted `entries` to `file` as one run.
+// Appends `entries`, sorted by word, to `file` as one run.
 void WriteRun(const std::vector<PendingPosting>& entries, SpillFile* file);
 
 // Reads back the runs of a scratch file, group by group.
