@@ -8,6 +8,7 @@
 #   make bench-peers   Kerv, Xapian Omega and /bin/true timed per query
 #   make bench-relevance   Kerv and Xapian Omega ranking the same two real manuals
 #   make bench-scaling   requests per second of the persistent mode, 1 to 8 workers
+#   make bench-indexer   kerv-index's peak memory and time at 20k, 100k and 500k pages
 
 PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
             libstemmer-dev libxml2-dev libxml2-utils libpoppler-cpp-dev zlib1g-dev pkg-config \
@@ -24,7 +25,7 @@ FUZZ_JOBS ?= 4
 # and run.
 FUZZ_SMOKE_SECONDS ?= 3
 
-.PHONY: deps browser-deps build build-asan test test-fast test-asan test-fuzz fuzz demo bench-peers bench-json bench-relevance bench-scaling clean
+.PHONY: deps browser-deps build build-asan test test-fast test-asan test-fuzz fuzz demo bench-peers bench-json bench-relevance bench-scaling bench-indexer clean
 
 deps:
 	@./scripts/install-deps.sh $(PACKAGES)
@@ -77,6 +78,11 @@ bench-json: build
 bench-relevance: build
 	@./scripts/install-deps.sh $(BENCH_PACKAGES)
 	python3 bench/relevance/run.py --build build
+
+# INDEXER_BENCH_ARGS: e.g. --sizes 20000,100000 --omega --set index_memory=64
+bench-indexer: build
+	@./scripts/install-deps.sh $(BENCH_PACKAGES)
+	python3 bench/indexer/run.py --build build $(INDEXER_BENCH_ARGS)
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -26,6 +26,7 @@ def load():
 
 def measure(cmd, log):
     """Runs cmd; returns (wall seconds, peak RSS in MB) of the child alone."""
+    os.makedirs(os.path.dirname(log), exist_ok=True)
     start = time.monotonic()
     with open(log, "w") as out:
         proc = subprocess.Popen(cmd, stdout=out, stderr=subprocess.STDOUT)
