@@ -369,5 +369,25 @@ TEST(IndexBuilder, SpilledRunsWriteTheSameFilesAsTheListsInMemory) {
   EXPECT_GT(inMemory.wordMap.size(), 60u * 10 * kWordMapEntrySize);
 }
 
+TEST(IndexBuilder, AScratchFileThatCannotBeMadeFailsTheRun) {
+  test::TempDir tmp;
+  WordNormaliser normaliser;
+  std::string error;
+  ASSERT_TRUE(normaliser.Init(NormaliserOptions(), &error)) << error;
+  IndexBuilder builder(&normaliser, "", tmp.File("missing"), 1);
+  const std::vector<TextBlock> blocks = {{BlockKind::kText, "apples and pears"}};
+  for (int page = 0; page < 3; ++page) {
+    PageWords words;
+    words.title = "Fruit";
+    words.blocks = &blocks;
+    builder.AddPage(&words, IndexPageInput());
+  }
+  IndexInput in;
+  DictionaryLayout layout;
+  std::vector<SpellingInput> spelling;
+  EXPECT_FALSE(builder.Finish(tmp.path(), 0, &in, &layout, &spelling, &error));
+  EXPECT_NE(error.find("scratch file"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace kerv

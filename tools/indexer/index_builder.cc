@@ -355,8 +355,8 @@ bool IndexBuilder::OpenScratch(SpillFile* file) {
 
 void IndexBuilder::SpillRun() {
   if (!runFile_.open() && !OpenScratch(&runFile_)) {
-    // Without a scratch file the entries stay in memory.
-    pendingLimit_ = SIZE_MAX;
+    // Finish reports the failure; the entries are dropped meanwhile.
+    pending_.clear();
     return;
   }
   SortByWord(&pending_);
