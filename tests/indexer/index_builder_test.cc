@@ -369,6 +369,33 @@ TEST(IndexBuilder, SpilledRunsWriteTheSameFilesAsTheListsInMemory) {
   EXPECT_GT(inMemory.wordMap.size(), 60u * 10 * kWordMapEntrySize);
 }
 
+// The last letters of CJK runs are reserved entries beyond the limit on
+// punctuation: thousands of one kind go through the scratch file of the
+// page texts and come back as themselves.
+TEST(IndexBuilder, ThousandsOfReservedLettersOfOneKindKeepTheirNumbers) {
+  auto utf8 = [](uint32_t c) {
+    return std::string{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                       static_cast<char>(0x80 | (c & 0x3F))};
+  };
+  Builder b;
+  b->SetCjkPairs(true);
+  std::string text;
+  std::vector<std::string> last;
+  for (uint32_t i = 0; i < 5000; ++i) {
+    last.push_back(utf8(0x4E10 + i));
+    text += utf8(0x4E00) + last.back() + " ";
+  }
+  b.Add("", {{BlockKind::kText, text}});
+  Built built = b.Finish();
+  std::vector<std::string> marks;
+  for (const TextTokenInput& t : built.in.pages.at(0).tokens) {
+    if (t.wordId > kBlockBreakToken && static_cast<int>(t.wordId) <= built.layout.limit) {
+      marks.push_back(built.in.words.at(t.wordId).word);
+    }
+  }
+  EXPECT_EQ(marks, last);
+}
+
 TEST(IndexBuilder, AScratchFileThatCannotBeMadeFailsTheRun) {
   test::TempDir tmp;
   WordNormaliser normaliser;

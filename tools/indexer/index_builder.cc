@@ -332,13 +332,7 @@ void IndexBuilder::AddPage(PageWords* words, IndexPageInput page) {
   pageWords_.push_back(pageWords);
   if (tokenFile_.open() || OpenScratch(&tokenFile_)) {
     for (const TextTokenInput& t : page.tokens) {
-      uint32_t code = kWordCodeBase + (t.wordId - kWordBase);
-      if (t.wordId < kWordBase) {
-        code = t.wordId;
-      } else if ((t.wordId & kReservedTag) != 0) {
-        code = kWordBase + ((t.wordId >> 24) & 0x7F) * kReservedRoom + (t.wordId & 0xFFFFFF);
-      }
-      tokenFile_.PutVarint(code);
+      tokenFile_.PutVarint(TokenCode(t.wordId));
       tokenFile_.PutByte(t.variant);
     }
   }
@@ -346,6 +340,12 @@ void IndexBuilder::AddPage(PageWords* words, IndexPageInput page) {
   tokens_.swap(page.tokens);
   page.tokens = std::vector<TextTokenInput>();
   pages_.push_back(std::move(page));
+}
+
+uint64_t IndexBuilder::TokenCode(uint32_t id) {
+  if ((id & kReservedTag) == 0) return uint64_t{id} << 1;
+  const uint64_t kind = (id >> 24) & 0x7F;
+  return (((uint64_t{id} & 0xFFFFFF) << 2 | kind) << 1) | 1;
 }
 
 bool IndexBuilder::OpenScratch(SpillFile* file) {
@@ -548,23 +548,23 @@ bool IndexBuilder::Finish(const std::string& dir, std::size_t textTail, IndexInp
     for (std::size_t k = 0; k < pages_.size(); ++k) {
       pageTextStart[k] = text.size();
       for (uint32_t t = 0; t < pageTokens_[k]; ++t) {
-        uint32_t code;
+        uint64_t code;
         uint8_t variant;
-        if (!tokenFile_.GetVarint32(&code) || !tokenFile_.GetByte(&variant)) {
+        bool known = tokenFile_.GetVarint(&code) && tokenFile_.GetByte(&variant);
+        uint64_t id = code >> 1;
+        if (known && (code & 1) != 0) {
+          const uint64_t kind = id & 3, number = id >> 2;
+          known = number < reserved_[kind].size();
+          id = firstOfKind[kind] + number;
+        } else if (known && id >= kWordBase) {
+          known = id - kWordBase < finalId.size();
+          if (known) id = finalId[id - kWordBase];
+        }
+        if (!known) {
           *error = "the scratch file of the page texts does not read back as it was written";
           return false;
         }
-        uint32_t id = code;
-        if (code >= kWordCodeBase) {
-          if (code - kWordCodeBase >= finalId.size()) {
-            *error = "the scratch file of the page texts does not read back as it was written";
-            return false;
-          }
-          id = finalId[code - kWordCodeBase];
-        } else if (code >= kWordBase) {
-          id = firstOfKind[(code - kWordBase) / kReservedRoom] + (code - kWordBase) % kReservedRoom;
-        }
-        if (!text.Add(id, variant, error)) return false;
+        if (!text.Add(static_cast<uint32_t>(id), variant, error)) return false;
       }
       if (!text.EndPage(error)) return false;
     }

@@ -131,11 +131,10 @@ class IndexBuilder {
   // kWordBase + index in words_, reserved runs carry kReservedTag.
   static constexpr uint32_t kWordBase = 2;
   static constexpr uint32_t kReservedTag = 0x80000000u;
-  // Token codes of the scratch file: the breaks, then room for every
-  // reserved run of each kind, then the words.
-  static constexpr uint32_t kReservedRoom = 4096;
-  static_assert(kMaxReservedEntries <= kReservedRoom);
-  static constexpr uint32_t kWordCodeBase = kWordBase + 4 * kReservedRoom;
+  // Token codes of the scratch file, small numbers for frequent tokens:
+  // a break or word is its provisional id times 2; a reserved run is
+  // (its number within its kind x 4 + its kind) x 2 + 1.
+  static uint64_t TokenCode(uint32_t id);
 
   // With `shown` (a CJK pair shown as its first character) the variant is
   // made from `shown` instead of the surface.
