@@ -12,8 +12,8 @@
 #include "output/error_report.h"
 #include "output/json_text.h"
 #include "render/context.h"
+#include "render/publication_title.h"
 #include "render/result_blocks.h"
-#include "render/result_link.h"
 
 namespace kerv {
 namespace {
@@ -155,14 +155,20 @@ bool AppendResult(SearchEngine& engine, const SearchResult& result, int64_t posi
       !ReadPageData(engine, page, b.url, b.title, b.description, b.image)) {
     return false;
   }
-  BuildResultLink(engine, b.url, b.link, sizeof(b.link));
+  // The link of the page answer's title.
+  BuildBlockLink(engine, result, &b);
+  std::string link = b.link;
+  if (engine.request.useEmbeddedWordMap != 0) {
+    const PublicationLink href = PublicationTitleLink(engine, result, b.link);
+    link = href.base + href.fragment;
+  }
   const JsonSource source = SiteText(engine, true);
   out->append("{\"position\":");
   Number(out, position);
   out->append(",\"url\":");
   AppendJsonString(out, b.url, source);
   out->append(",\"link\":");
-  AppendJsonString(out, b.link, source);
+  AppendJsonString(out, link.data(), link.size(), source);
   out->append(",\"title\":");
   AppendJsonString(out, b.title, source);
   out->append(",\"description\":");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "index/dictionary.h"
 #include "output/writers.h"
@@ -38,6 +39,39 @@ void WalkContextWindows(SearchEngine& engine, const SearchResult& result, Visit 
   FreeContextWindow(&window);
 }
 
+std::string Joined(const std::vector<SnippetPiece>& pieces) {
+  std::string plain;
+  for (const SnippetPiece& p : pieces) plain += p.text;
+  return plain;
+}
+
+// Drops the byte `ranges` of the pieces' joined text, and the pieces left
+// empty; plain pieces that come together are joined.
+void DropRanges(const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
+                std::vector<SnippetPiece>* pieces) {
+  if (ranges.empty()) return;
+  std::vector<SnippetPiece> kept;
+  std::size_t offset = 0;
+  std::size_t r = 0;
+  for (SnippetPiece& p : *pieces) {
+    std::string text;
+    for (std::size_t k = 0; k < p.text.size(); ++k) {
+      const std::size_t at = offset + k;
+      while (r < ranges.size() && ranges[r].second <= at) ++r;
+      if (r < ranges.size() && ranges[r].first <= at) continue;
+      text.push_back(p.text[k]);
+    }
+    offset += p.text.size();
+    if (text.empty()) continue;
+    if (!p.match && !kept.empty() && !kept.back().match) {
+      kept.back().text += text;
+    } else {
+      kept.push_back(SnippetPiece{std::move(text), p.match});
+    }
+  }
+  *pieces = std::move(kept);
+}
+
 }  // namespace
 
 void WriteContext(SearchEngine& engine, const SearchResult& result, const char* title) {
@@ -67,18 +101,27 @@ void WriteContext(SearchEngine& engine, const SearchResult& result, const char* 
 
 void CollectSnippet(SearchEngine& engine, const SearchResult& result, const char* title,
                     std::vector<SnippetPiece>* pieces) {
+  const bool publication = engine.request.useEmbeddedWordMap != 0;
   bool shown = false;
   std::vector<SnippetPiece> window_pieces;
   WalkContextWindows(engine, result, [&](const ContextWindow& window) {
     window_pieces.clear();
     // The same room as the page answers give a window's text.
     BuildWindowPieces(engine, window, kWindowTextSize - 1, &window_pieces);
-    std::string plain;
-    for (const SnippetPiece& p : window_pieces) plain += p.text;
-    const std::size_t first = plain.find_first_not_of(' ');
+    std::string plain = Joined(window_pieces);
+    std::size_t first = plain.find_first_not_of(' ');
     if (first == std::string::npos) return;
-    const std::size_t last = plain.find_last_not_of(' ');
+    std::size_t last = plain.find_last_not_of(' ');
     if (!shown && plain.compare(first, last - first + 1, title) == 0) return;
+    // Publication pages show their text without the coordinate tokens, as
+    // the page answer does.
+    if (publication) {
+      DropRanges(CoordinateTokenRanges(plain), &window_pieces);
+      plain = Joined(window_pieces);
+      first = plain.find_first_not_of(' ');
+      if (first == std::string::npos) return;
+      last = plain.find_last_not_of(' ');
+    }
     // Leading and trailing spaces are dropped; a piece that was only spaces
     // goes with them.
     if (!window_pieces.front().match) window_pieces.front().text.erase(0, first);

@@ -24,7 +24,9 @@ void WriteContext(SearchEngine& engine, const SearchResult& result, const char* 
 // The context part of `result` without markup, for the JSON answer: the
 // passages WriteContext would show, each after "... " and the last followed
 // by " ...", as pieces of plain page text split where highlighted matches
-// begin and end. Nothing when no passage is shown. Needs the page text file
+// begin and end. In publication mode (UseEmbeddedWordMap) the coordinate
+// tokens are left out, as WriteContext leaves them out, and a passage of
+// nothing else is not shown. Nothing when no passage is shown. Needs the page text file
 // open, like WriteContext.
 void CollectSnippet(SearchEngine& engine, const SearchResult& result, const char* title,
                     std::vector<SnippetPiece>* pieces);

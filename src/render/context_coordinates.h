@@ -5,7 +5,16 @@
 // as coordinate tokens ("x_450_300_610_980_520_z") in the page text. They
 // are not meant to be read, so snippets of publications drop them.
 
+#include <cstddef>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace kerv {
+
+// The byte ranges [first, second) of `text` that RemoveCoordinateTokens
+// removes, in order and not overlapping.
+std::vector<std::pair<std::size_t, std::size_t>> CoordinateTokenRanges(std::string_view text);
 
 // Removes coordinate tokens from a snippet text in place: a token cut by
 // the window's start (a "_z" before the first "x_") is removed with

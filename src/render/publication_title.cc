@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "index/dictionary.h"
 #include "index/index_files.h"
@@ -68,6 +69,24 @@ std::string ViewCorner(const std::string& digits) {
   return first == std::string::npos ? "0" : n.substr(first);
 }
 
+PublicationLink PublicationTitleLink(SearchEngine& engine, const SearchResult& result,
+                                     const char* link) {
+  PageCoordinates at;
+  const bool framed = FindPageCoordinates(engine, result, &at);
+  DocumentAddress address = SplitDocumentAddress(link);
+  PublicationLink href;
+  href.base = std::move(address.base);
+  href.fragment = ".pdf#page=" + address.page;
+  if (framed) {
+    href.fragment += "&viewrect=" + ViewCorner(at.g[0]) + "," + ViewCorner(at.g[1]) +
+                     ",500,500&highlight=" + at.g[0] + "," + at.g[3] + "," + at.g[4] + "," +
+                     at.g[2];
+  } else {
+    href.fragment += "&zoom=100";
+  }
+  return href;
+}
+
 void WritePublicationTitle(SearchEngine& engine, const SearchResult& result, int64_t i) {
   const Settings& s = engine.settings;
   ResultTexts& b = engine.render.block;
@@ -75,21 +94,12 @@ void WritePublicationTitle(SearchEngine& engine, const SearchResult& result, int
   if (s.DisplayNumber == 1) {
     AppendResults(engine, "<b>%lld.</b>&nbsp;", static_cast<long long>(i + 1));
   }
-  PageCoordinates at;
-  const bool framed = FindPageCoordinates(engine, result, &at);
-  const DocumentAddress address = SplitDocumentAddress(b.link);
+  const PublicationLink href = PublicationTitleLink(engine, result, b.link);
   // The address is written on its own: with the target attribute it could
   // exceed one formatted piece.
   AppendResults(engine, "<a href=\"");
-  AppendResults(engine, "%s", address.base.c_str());
-  if (framed) {
-    AppendResults(engine, ".pdf#page=%s&viewrect=%s,%s,500,500&highlight=%s,%s,%s,%s\" ",
-                  address.page.c_str(), ViewCorner(at.g[0]).c_str(),
-                  ViewCorner(at.g[1]).c_str(), at.g[0].c_str(), at.g[3].c_str(),
-                  at.g[4].c_str(), at.g[2].c_str());
-  } else {
-    AppendResults(engine, ".pdf#page=%s&zoom=100\" ", address.page.c_str());
-  }
+  AppendResults(engine, "%s", href.base.c_str());
+  AppendResults(engine, "%s\" ", href.fragment.c_str());
   AppendResults(engine, "%s>", b.target);
   if (s.DisplayTitle == 1) {
     // Issues list their pages as "Title - Page N"; a search within one

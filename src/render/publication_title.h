@@ -29,6 +29,18 @@ bool FindPageCoordinates(SearchEngine& engine, const SearchResult& result,
 // less: the corner of the view framed around a word.
 std::string ViewCorner(const std::string& digits);
 
+// The address the title of a publication result links to: the whole
+// document (SplitDocumentAddress of `link`) and, after it, the fragment
+// ".pdf#page=N" with the view framed around the first match's words by the
+// page coordinates when there are any, else "&zoom=100". Moves the page
+// text file's position, as FindPageCoordinates does.
+struct PublicationLink {
+  std::string base;
+  std::string fragment;
+};
+PublicationLink PublicationTitleLink(SearchEngine& engine, const SearchResult& result,
+                                     const char* link);
+
 // Writes the start of the title division of result number i (0-based) into
 // the results: the division, the number (DisplayNumber 1), the anchor to
 // the whole document at its page (framed by the page coordinates when

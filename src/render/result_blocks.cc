@@ -198,9 +198,7 @@ bool WriteBlock(SearchEngine& engine, const SearchResult& result, int64_t i) {
   if (engine.request.useEmbeddedWordMap != 0) CorrectThumbnail(&b);
   if (s.SearchType == 1) BuildViewerLink(engine, result, &b);
   // The address the title links to.
-  BuildResultLink(engine, b.url, b.link, sizeof(b.link));
-  ApplyPdfHighlight(engine, &b);
-  AddPdfPageFragment(engine, result, &b);
+  BuildBlockLink(engine, result, &b);
 
   // The block opens; HTML blocks alternate their class.
   if (xml) {
@@ -247,6 +245,12 @@ void ClosePageFiles(SearchEngine& engine) {
 }
 
 }  // namespace
+
+void BuildBlockLink(const SearchEngine& engine, const SearchResult& result, ResultTexts* block) {
+  BuildResultLink(engine, block->url, block->link, sizeof(block->link));
+  ApplyPdfHighlight(engine, block);
+  AddPdfPageFragment(engine, result, block);
+}
 
 RunStatus WriteResultBlocks(SearchEngine& engine, const SearchResult* results,
                             uint32_t resultCount) {

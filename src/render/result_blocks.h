@@ -15,6 +15,13 @@ inline constexpr char kCorruptIndexText[] =
     "Error: Corrupted or invalid index files. Please re-index your site and "
     "make sure to re-upload all Required Files listed at the end of indexing.";
 
+// The address the title of `result`'s block links to, from block->url into
+// block->link: the url as the site links it (BuildResultLink), then for a
+// PDF document the search words of PdfHighlight and the page of the first
+// match (PdfPageLinks). In publication mode the HTML title makes its own
+// address from this link (render/publication_title.h).
+void BuildBlockLink(const SearchEngine& engine, const SearchResult& result, ResultTexts* block);
+
 // Writes one block for each result of the requested page: positions
 // (page - 1) * perPage up to perPage further, within the `resultCount`
 // sorted `results`. Afterwards the page text and page data files are closed.

@@ -59,6 +59,29 @@ std::string Blocks(const std::string& page) {
   return page.substr(start, end - start);
 }
 
+// The raw JSON text of the first string member `name` of `answer`, without
+// its quotes; empty when there is none.
+std::string JsonMember(const std::string& answer, const std::string& name) {
+  std::size_t at = answer.find("\"" + name + "\":\"");
+  if (at == std::string::npos) return "";
+  at += name.size() + 4;
+  std::size_t end = at;
+  while (end < answer.size() && answer[end] != '"') end += answer[end] == '\\' ? 2 : 1;
+  return answer.substr(at, end - at);
+}
+
+// An HTML attribute's link as the JSON answer writes it, once the browser
+// has read the attribute.
+std::string AsJson(std::string link) {
+  for (std::size_t at = 0; (at = link.find("&quot;", at)) != std::string::npos;) {
+    link.replace(at, 6, "\\\"");
+  }
+  for (std::size_t at = 0; (at = link.find('&', at)) != std::string::npos;) {
+    link.replace(at, 1, "\\u0026");
+  }
+  return link;
+}
+
 class PdfSite : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -153,7 +176,8 @@ TEST_F(PdfSite, ADocumentIsOneResultWithItsInformation) {
             "\"values\":[{\"value\":\"Spring\",\"count\":0},{\"value\":\"Summer\",\"count\":0},"
             "{\"value\":\"Autumn\",\"count\":0},{\"value\":\"Winter\",\"count\":1}]}},"
             "\"results\":[{\"position\":1,\"url\":\"/guides/calendar.pdf\","
-            "\"link\":\"/guides/calendar.pdf\",\"title\":\"Pruning calendar\","
+            "\"link\":\"/guides/calendar.pdf#page=2\\u0026search=\\\"rootstock dormant\\\"\","
+            "\"title\":\"Pruning calendar\","
             "\"description\":\"January Prune apple trees while they are dormant. February Graft "
             "scions onto M26 rootstock.\",\"date\":\"2024-01-12T12:00:00Z\",\"size\":1522,"
             "\"score\":2190,\"terms_matched\":2,\"categories\":[\"Guides\"],"
@@ -166,7 +190,8 @@ TEST_F(PdfSite, ADocumentIsOneResultWithItsInformation) {
 }
 
 // The link opens the document at the page of the first match (the one the
-// first snippet is cut around), with the words for the viewer to find.
+// first snippet is cut around), with the words for the viewer to find; the
+// JSON answer gives the same link.
 TEST_F(PdfSite, ALinkOpensThePageOfTheFirstMatch) {
   const struct {
     const char* query;
@@ -182,6 +207,9 @@ TEST_F(PdfSite, ALinkOpensThePageOfTheFirstMatch) {
     const std::string page = Search("docdata", std::string("kerv_query=") + c.query);
     EXPECT_NE(page.find("<a href=\"" + std::string(c.link) + "\" >Pruning"), std::string::npos)
         << c.query << "\n" << Blocks(page);
+    const std::string json =
+        Search("docdata", std::string("kerv_query=") + c.query + "&kerv_format=json");
+    EXPECT_EQ(JsonMember(json, "link"), AsJson(c.link)) << c.query;
   }
 }
 
@@ -245,6 +273,28 @@ TEST_F(PdfSite, AnIssueLinksToItsOwnPages) {
             " <b>...</b> <span class=\"highlight\">Grafting</span> day We graft Bramley scions "
             "<b>...</b></div>\n"
             "</div>\n");
+}
+
+// The JSON answer of a publication page: the title's link of the page
+// answer, and the snippet without the line positions.
+TEST_F(PdfSite, APublicationPageInJsonHasThePageAnswersLinkAndText) {
+  const std::string query = "kerv_query=bramley&UseEmbeddedWordMap=1&PDF_TYPE=Single";
+  const std::string json = Search("pubdata", query + "&kerv_format=json");
+  EXPECT_EQ(JsonMember(json, "link"),
+            "https://example.org/news/spring.pdf#page=2\\u0026viewrect=0,0,500,500"
+            "\\u0026highlight=48,170,77,87");
+  EXPECT_EQ(JsonMember(json, "snippet"), "... day We graft Bramley scions. ...");
+  EXPECT_NE(json.find("\"snippet_pieces\":[{\"text\":\"... day We graft \",\"match\":false},"
+                      "{\"text\":\"Bramley\",\"match\":true},{\"text\":\" scions. ...\","
+                      "\"match\":false}]"),
+            std::string::npos)
+      << json;
+  // The whole issue opens at its first page.
+  EXPECT_EQ(JsonMember(Search("pubdata",
+                              "kerv_query=grafting&UseEmbeddedWordMap=1&PDF_TYPE=Full"
+                              "&kerv_format=json"),
+                       "link"),
+            "https://example.org/news/spring.pdf#page=1\\u0026zoom=100");
 }
 
 // The page pictures are PNG files of the width asked for, whole.
