@@ -8,7 +8,9 @@
  *   <script src="/kerv-highlight.js" defer></script>
  *
  * Quoted phrases are marked as phrases, words with a leading minus (left out
- * of the search) are not marked, and * and ? work as in the search. Plain
+ * of the search) are not marked, and * and ? work as in the search. Chinese,
+ * Japanese and Korean words are marked inside runs of letters written
+ * without spaces (東京 inside 東京大学), as the search finds them. Plain
  * JavaScript, no dependency; the marks are <mark class="kerv-highlight">. */
 (function () {
   "use strict";
@@ -35,20 +37,53 @@
     return out;
   }
 
-  // One pattern for all terms; * and ? stand for letters of a word.
-  function pattern(list, substring) {
-    var parts = list.map(function (term) {
-      return escapeRegExp(term)
+  // Chinese, Japanese and Korean letters. Pages write them without spaces,
+  // and the search finds two or more of them anywhere in such a run (a
+  // query 東京 finds 東京大学), so a term's end of two or more of them needs
+  // no word boundary. A letter alone is found only where it stands alone.
+  // Latin words beside them still end where the run begins (東京Tower).
+  var CJK = "(?:(?=[\\p{L}\\p{N}])[\\p{scx=Han}\\p{scx=Hiragana}\\p{scx=Katakana}" +
+            "\\p{scx=Hangul}])";
+  var WORD = "[\\p{L}\\p{N}]";
+  var NON_CJK_WORD = "(?:(?!" + CJK + ")" + WORD + ")";
+  var twoCjkFirst = new RegExp("^" + CJK + "{2}", "u");
+  var twoCjkLast = new RegExp(CJK + "{2}$", "u");
+  var cjkFirst = new RegExp("^" + CJK, "u");
+  var cjkLast = new RegExp(CJK + "$", "u");
+
+  // What may not stand beside a term's end: nothing after two CJK letters,
+  // any letter or digit after one alone, other letters and digits after a
+  // word of other letters.
+  function boundary(two, one) {
+    if (two) return "";
+    return one ? WORD : NON_CJK_WORD;
+  }
+
+  // One term's pattern; * and ? stand for letters of a word. Spaces of a
+  // phrase between two CJK letters may be missing on the page.
+  function termPattern(term, substring) {
+    var words = term.split(/\s+/).filter(function (w) { return w.length > 0; });
+    var body = "";
+    words.forEach(function (word, i) {
+      if (i > 0) body += cjkLast.test(words[i - 1]) && cjkFirst.test(word) ? "\\s*" : "\\s+";
+      body += escapeRegExp(word)
         .replace(/\*/g, "[\\p{L}\\p{N}]*")
-        .replace(/\?/g, "[\\p{L}\\p{N}]")
-        .replace(/\s+/g, "\\s+");
+        .replace(/\?/g, "[\\p{L}\\p{N}]");
     });
+    if (substring || words.length === 0) return body;
+    var first = words[0], last = words[words.length - 1];
+    var before = boundary(twoCjkFirst.test(first), cjkFirst.test(first));
+    var after = boundary(twoCjkLast.test(last), cjkLast.test(last));
+    return (before ? "(?<!" + before + ")" : "") + body + (after ? "(?!" + after + ")" : "");
+  }
+
+  // One pattern for all terms.
+  function pattern(list, substring) {
+    var parts = list.map(function (term) { return termPattern(term, substring); });
     // Longest first, so that a phrase wins over its own words.
     parts.sort(function (a, b) { return b.length - a.length; });
-    var body = "(?:" + parts.join("|") + ")";
-    if (!substring) body = "(?<![\\p{L}\\p{N}])" + body + "(?![\\p{L}\\p{N}])";
     try {
-      return new RegExp(body, "giu");
+      return new RegExp("(?:" + parts.join("|") + ")", "giu");
     } catch (e) {
       return null;  // a browser without look-behind: no marks rather than an error
     }

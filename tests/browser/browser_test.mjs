@@ -210,6 +210,50 @@ try {
       await page.close();
     }
   }
+
+  // Chinese, Japanese and Korean: the demo's page in Japanese opened from
+  // its result has the run's word marked, and on a page of runs written
+  // without spaces each query marks what the search finds.
+  {
+    const page = await browser.newPage();
+    page.on("pageerror", (e) => fail(`cjk: script error on ${page.url()}: ${e.message}`));
+    await page.goto(`${base}/search.cgi?kerv_query=${encodeURIComponent("天気")}`,
+                    { waitUntil: "load" });
+    await Promise.all([page.waitForNavigation({ waitUntil: "load" }),
+                       page.click(".result_title a")]);
+    await page.waitForSelector("mark.kerv-highlight", { timeout: 3000 }).catch(() => null);
+    const opened = await page.$$eval("mark.kerv-highlight", (ms) => ms.map((m) => m.textContent));
+    if (opened.join("|") !== "天気") fail(`cjk: ${page.url()} marked [${opened.join("|")}]`);
+    await page.close();
+  }
+  {
+    // A blank page: no query in its address for the script to mark first.
+    const page = await browser.newPage();
+    page.on("pageerror", (e) => fail(`cjk: script error: ${e.message}`));
+    await page.setContent("<main><p>東京大学に行く。京都の天気。京 は一字。東京Towerを見る。" +
+                          "대학교 안내. apples and apple.</p></main>");
+    await page.addScriptTag({ path: join(root, "js", "kerv-highlight.js") });
+    const cases = [
+      ["東京", "東京|東京"],          // inside the longer runs
+      ["東京大学", "東京大学"],       // the whole run
+      ["京", "京"],                   // a letter alone, not inside 東京 or 京都
+      ["京都 天気", "京都|天気"],
+      ["東京tower", "東京Tower"],
+      ["tower", "Tower"],             // a Latin word ends where the run begins
+      ["대학", "대학"],
+      ["apple", "apple"],             // words of other letters as before
+      ["北京", ""],
+    ];
+    for (const [query, want] of cases) {
+      const got = await page.evaluate((q) => {
+        const main = document.querySelector("main");
+        main.innerHTML = main.dataset.text || (main.dataset.text = main.innerHTML);
+        return window.kervHighlight(q, { root: main }).map((m) => m.textContent).join("|");
+      }, query);
+      if (got !== want) fail(`cjk: ${query} marked [${got}], not [${want}]`);
+    }
+    await page.close();
+  }
 } catch (e) {
   fail(`${e.stack || e}`);
 } finally {
