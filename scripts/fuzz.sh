@@ -49,6 +49,12 @@ echo "$requests" | while IFS= read -r r; do
   printf '\000%s' "$r" | seed form_data "get$n"
   printf '\001%s' "$r" | seed form_data "post$n"
 done
+# Request sequences for one long-lived process: the requests above a few at
+# a time, and a POST between two GETs.
+echo "$requests" | head -n 4 | seed persistent_requests first
+echo "$requests" | tail -n 5 | seed persistent_requests last
+printf 'kerv_query=plum\n\001kerv_query=apple&kerv_per_page=1000\nkerv_query=pear*' |
+  seed persistent_requests post
 for f in "$data"/*.kdat; do
   cat "$f" | seed settings "$(basename "$f")"
 done

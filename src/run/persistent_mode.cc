@@ -12,7 +12,7 @@
 #include "cgi/form_data.h"
 #include "engine.h"
 #include "index/mapping_reuse.h"
-#include "run/request_driver.h"
+#include "run/persistent_request.h"
 
 namespace kerv {
 namespace {
@@ -68,11 +68,6 @@ const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 // One request on a fresh engine. Returns the CGI exit status it would have.
 int AnswerRequest(SearchEngine* engine, const char* program_path, FCGX_Request& request) {
-  // Nothing of the last request survives in the engine: it is built anew,
-  // as a new process's engine is.
-  std::destroy_at(engine);
-  std::construct_at(engine);
-
   std::FILE* body = fopencookie(request.in, "r", {ReadBody, nullptr, nullptr, nullptr});
   std::FILE* answer = fopencookie(request.out, "w", {nullptr, WriteAnswer, nullptr, nullptr});
   if (body == nullptr || answer == nullptr) {
@@ -81,16 +76,14 @@ int AnswerRequest(SearchEngine* engine, const char* program_path, FCGX_Request& 
     FCGX_FPrintF(request.out, "Status: 500 Internal Server Error\r\n\r\n");
     return 1;
   }
-  engine->output.out = answer;
   CgiRequest cgi{OrEmpty(FCGX_GetParam("REQUEST_METHOD", request.envp)),
                  OrEmpty(FCGX_GetParam("CONTENT_TYPE", request.envp)),
                  OrEmpty(FCGX_GetParam("CONTENT_LENGTH", request.envp)),
                  OrEmpty(FCGX_GetParam("QUERY_STRING", request.envp)), body};
-  const int status =
-      RunRequest(*engine, program_path, cgi, FCGX_GetParam("REMOTE_ADDR", request.envp));
+  const int status = AnswerPersistentRequest(engine, program_path, cgi,
+                                             FCGX_GetParam("REMOTE_ADDR", request.envp), answer);
   std::fclose(answer);
   std::fclose(body);
-  engine->output.out = stdout;
   return status;
 }
 
@@ -139,7 +132,7 @@ int RunPersistent(int listen_socket, const char* program_path) {
     const int status = AnswerRequest(engine.get(), program_path, request);
     FCGX_SetExitStatus(status, request.out);
     FCGX_Finish_r(&request);
-    EndRequestMappings();
+    EndPersistentRequest();
     HoldStop(false);
   }
   FCGX_Free(&request, 1);
