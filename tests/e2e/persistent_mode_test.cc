@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -155,6 +156,57 @@ TEST(PersistentMode, CollectionsAnsweredInTurnByOneProgram) {
               std::string::npos);
     RunGet(app, "search_type=html5&bookcode=c&kerv_query=plums");  // no such collection
   }
+}
+
+// A web server that keeps its connections to the program (nginx's
+// fastcgi_keep_conn on) sends request after request on one connection: each
+// is answered as a CGI process answers it, and the program closes the
+// connection after the request that does not ask to keep it.
+TEST(PersistentMode, SeveralRequestsOnOneConnection) {
+  TempDir tmp;
+  FixtureSite site = Site("apples", "t");
+  ASSERT_TRUE(site.WriteTo(tmp.path()));
+  const std::string dir = tmp.path();
+  PersistentProgram program(dir + "/search.cgi");
+  ASSERT_TRUE(program.running());
+  const int fd = ConnectFastCgi(program.socketPath());
+  ASSERT_GE(fd, 0);
+  const struct {
+    const char* method;
+    const char* query;
+    const char* body;
+    bool keep;
+    const char* shows;
+  } requests[] = {
+      {"GET", "kerv_query=apples", "", true, "Orchard"},
+      {"POST", "", "kerv_query=pears", true, "Market"},
+      {"GET", "kerv_query=appl*&kerv_format=json", "", true, "\"results\":[{"},
+      {"GET", "kerv_query=%22red+apples%22", "", false, "Orchard"},
+  };
+  for (const auto& r : requests) {
+    Params params = {{"REQUEST_METHOD", r.method}, {"QUERY_STRING", r.query}};
+    if (std::string(r.method) == "POST") {
+      params.push_back({"CONTENT_TYPE", "application/x-www-form-urlencoded"});
+      params.push_back({"CONTENT_LENGTH", std::to_string(std::strlen(r.body))});
+    }
+    std::string out;
+    std::string error;
+    int status = -1;
+    ASSERT_TRUE(FastCgiExchange(fd, params, r.body, &out, &status, &error, r.keep))
+        << r.query << r.body << ": " << error;
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(status, 0);
+    const CgiResult cgi = std::string(r.method) == "POST" ? RunPost(dir, r.body)
+                                                           : RunGet(dir, r.query);
+    EXPECT_EQ(out, cgi.out) << r.query << r.body;
+    EXPECT_NE(out.find(r.shows), std::string::npos) << out;
+  }
+  // The last request did not ask to keep the connection: it is closed.
+  char byte = 0;
+  EXPECT_EQ(read(fd, &byte, 1), 0);
+  close(fd);
+  std::string report;
+  EXPECT_TRUE(program.Stop(&report)) << report;
 }
 
 // The mappings of replaced generations are let go once their files are gone,

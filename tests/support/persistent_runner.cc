@@ -136,10 +136,13 @@ class StopAtEnd : public ::testing::Environment {
 
 }  // namespace
 
+int ConnectFastCgi(const std::string& path) { return Connect(path); }
+
 bool FastCgiExchange(int fd, const Params& params, const std::string& body, std::string* out,
-                     int* appStatus, std::string* error) {
+                     int* appStatus, std::string* error, bool keepConnection) {
   std::string begin(8, '\0');
-  begin[1] = static_cast<char>(kResponder);  // role, flags 0: close when done
+  begin[1] = static_cast<char>(kResponder);  // role
+  begin[2] = keepConnection ? 1 : 0;         // flags: keep the connection, or close when done
   std::string request = Record(kBeginRequest, begin) +
                         StreamRecords(kParams, EncodeParams(params)) +
                         StreamRecords(kStdin, body);

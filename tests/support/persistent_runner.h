@@ -20,10 +20,17 @@ using Params = std::vector<std::pair<std::string, std::string>>;
 
 // One FastCGI request on the connected stream socket `fd`: the parameters,
 // the body as standard input, then the answer's standard output and the
-// application status of its end record. Returns false (with `error` set)
-// on a protocol or socket failure.
+// application status of its end record. With `keepConnection` the request
+// asks the program to keep the connection open for the next request (as
+// nginx does with fastcgi_keep_conn on); otherwise the program closes it
+// after the answer. Returns false (with `error` set) on a protocol or
+// socket failure.
 bool FastCgiExchange(int fd, const Params& params, const std::string& body, std::string* out,
-                     int* appStatus, std::string* error);
+                     int* appStatus, std::string* error, bool keepConnection = false);
+
+// A stream connection to the Unix socket at `path` (reads time out after a
+// minute), or -1.
+int ConnectFastCgi(const std::string& path);
 
 // One long-lived search.cgi. The working directory and the sanitizer
 // options are the test's, as for RunCgi.

@@ -121,11 +121,17 @@ http {{
     fastcgi_temp_path {tmp}/fastcgi;
     uwsgi_temp_path {tmp}/uwsgi;
     scgi_temp_path {tmp}/scgi;
+    # One connection to the program, kept for request after request.
+    upstream kerv {{
+        server unix:{sock};
+        keepalive 1;
+    }}
     server {{
         listen 127.0.0.1:{port};
         location = /search/search.cgi {{
             include /etc/nginx/fastcgi_params;
-            fastcgi_pass unix:{sock};
+            fastcgi_pass kerv;
+            fastcgi_keep_conn on;
         }}
     }}
 }}
