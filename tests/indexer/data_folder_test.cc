@@ -77,6 +77,8 @@ TEST_F(DataFolder, ReIndexingKeepsTheProgramTheLogAndTheOwnersFiles) {
   chmod((data_ + "/search.cgi").c_str(), 0755);
   tmp_.Write("data/logs/searchwords.log", "an old line\r\n");
   tmp_.Write("data/notes.txt", "mine");
+  // Every run writes a generation, also those that find nothing changed.
+  config_.fullRun = true;
   ASSERT_EQ(Index(config_), 0);
   tmp_.Write("site/a.html", Page("Second", "<p>apples</p>"));
   ASSERT_EQ(Index(config_), 0);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "accent_folding.h"
@@ -198,6 +199,7 @@ const SwitchKey kIntKeys[] = {
     {"pdf_max_pages", &IndexerConfig::pdfMaxPages, 1, 100000},
     {"thumbnail_width", &IndexerConfig::thumbnailWidth, 0, 1000},
     {"publication_coordinates", &IndexerConfig::publicationCoordinates, 0, 1},
+    {"incremental", &IndexerConfig::incremental, 0, 1},
 };
 
 struct TextKey {
@@ -297,6 +299,13 @@ int StemmingAlgoByName(const std::string& name) {
     if (name == kLanguages[i]) return i;
   }
   return -2;
+}
+
+void ForEachTableSetting(const IndexerConfig& config,
+                         const std::function<void(const char*, const std::string&)>& each) {
+  for (const SwitchKey& k : kIntKeys) each(k.name, std::to_string(config.*(k.field)));
+  for (const TextKey& k : kTextKeys) each(k.name, config.*(k.field));
+  for (const TextKey& k : kPathKeys) each(k.name, config.*(k.field));
 }
 
 bool ApplyConfigValue(const std::string& rawKey, const std::string& rawValue,
@@ -477,6 +486,8 @@ const char* UsageText() {
          "  -l, --language NAME   stemming language (english, french, ...) or none\n"
          "  -s, --set KEY=VALUE   any config key, e.g. --set context_size=30\n"
          "  -q, --quiet           no progress line\n"
+         "      --full            read every file again, even those that have not\n"
+         "                        changed since the last run\n"
          "      --template-from PAGE  make the results page from PAGE, a page of the\n"
          "                        site (its path there): its header, navigation and\n"
          "                        footer kept, its <main> content replaced by the results\n"
@@ -544,6 +555,8 @@ bool ParseCommandLine(int argc, char** argv, IndexerConfig* config, CommandActio
       *action = CommandAction::kCheck;
     } else if (arg == "-q" || arg == "--quiet") {
       config->quiet = true;
+    } else if (arg == "--full") {
+      config->fullRun = true;
     } else if (is(arg, "-o", "--output")) {
       if (!needValue(i, arg, &value) || !ApplyConfigValue("output", value, "", config, error))
         return false;

@@ -6,6 +6,7 @@
 // README ("Indexing a site").
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +96,10 @@ struct IndexerConfig {
   // Words typed joined by punctuation (f-string, os.path.join, __init__)
   // are searched where they stand so joined (needs phrases).
   int32_t compoundWords = 1;
+  // A run keeps a record of what it read (read_record.h), and the next run
+  // parses only the files that changed; 0: every run reads every file and
+  // keeps no record.
+  int32_t incremental = 1;
 
   // Categories and custom meta fields, in number order.
   std::vector<CategoryConfig> categories;
@@ -154,6 +159,8 @@ struct IndexerConfig {
   std::string checkDir;
 
   bool quiet = false;
+  // --full: this run reads every file, whatever the record says.
+  bool fullRun = false;
 };
 
 // The accent pairs a run uses: the configured ones, then the accent folding
@@ -167,6 +174,12 @@ bool FoldsAccents(const IndexerConfig& config);
 // The stemming language number of `name` ("english", "none", ...): 0..15, -1
 // for "none", -2 when unknown.
 int StemmingAlgoByName(const std::string& name);
+
+// Calls `each` with the key and value of every setting of one number or one
+// text (most keys; lists, categories, meta fields and the like are not
+// among them), in a fixed order.
+void ForEachTableSetting(const IndexerConfig& config,
+                         const std::function<void(const char*, const std::string&)>& each);
 
 // Applies one "key = value" setting. `baseDir` resolves relative paths.
 // Returns false with `error` set for an unknown key or a bad value.

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "config/data_folder.h"
 #include "default_template.h"
 #include "deploy_check.h"
 #include "engine.h"
@@ -22,13 +23,16 @@
 #include "index/settings_writer.h"
 #include "index/word_lists_writer.h"
 #include "index_builder.h"
+#include "kept_readings.h"
 #include "output_dir.h"
 #include "page_content.h"
 #include "page_fields.h"
 #include "pdf_extract.h"
 #include "pdf_pages.h"
 #include "publication_output.h"
+#include "read_record.h"
 #include "recommended_list.h"
+#include "run_fingerprint.h"
 #include "settings_output.h"
 #include "opensearch_description.h"
 #include "site_template.h"
@@ -155,13 +159,6 @@ std::string Meta(const PageContent& page, const std::string& name) {
   return it == page.meta.end() ? std::string() : it->second;
 }
 
-bool IsPdfPath(const std::string& relPath) {
-  if (relPath.size() <= 4) return false;
-  std::string ext = relPath.substr(relPath.size() - 4);
-  for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return ext == ".pdf";
-}
-
 std::string FileName(const std::string& relPath) {
   const std::size_t slash = relPath.rfind('/');
   return slash == std::string::npos ? relPath : relPath.substr(slash + 1);
@@ -211,6 +208,10 @@ struct PageIndexer {
   HtmlExtractor htmlParser;
   ExtractOptions extractOptions{};
   std::string fileBytes{};  // the current page's bytes, kept for the next page's
+  // The record of the last run, and the one this run keeps (null: none).
+  KeptReadings* kept = nullptr;
+  RecordWriter* record = nullptr;
+  int64_t recentFrom = 0;  // a change from this time on is too close to tell by the time
 
   std::string StoreImage(const SiteFile& file, const std::string& ref) {
     const std::string sitePath = SitePathOf(file.relPath, ref);
@@ -224,6 +225,7 @@ struct PageIndexer {
     std::error_code ec;
     const fs::path source = fs::path(config.siteDir) / sitePath;
     if (!fs::is_regular_file(source, ec)) {
+      if (record != nullptr) record->AddInput(StampInput(source.string(), recentFrom));
       report.Warn(file.relPath + ": the image '" + ref + "' does not exist; no image stored");
       return std::string();
     }
@@ -232,6 +234,7 @@ struct PageIndexer {
     // The folder's name is kerv-index's own, so that it never meets a
     // site's "images" folder in a data folder that also serves the site.
     fs::create_directories(fs::path(outputDir) / kImageFolder, ec);
+    if (record != nullptr) record->AddInput(StampInput(source.string(), recentFrom));
     const std::string fileName = std::to_string(copiedImages.size()) + "-" + FileName(sitePath);
     const std::string name = std::string(kImageFolder) + "/" + UrlEncodePath(fileName);
     fs::copy_file(source, fs::path(outputDir) / kImageFolder / fileName,
@@ -245,7 +248,96 @@ struct PageIndexer {
     return name;
   }
 
+  // Reads, or takes from the last run's record, one site file, indexes its
+  // pages and keeps what it read in this run's record.
   void Index(const SiteFile& file) {
+    RecordedFile entry;
+    entry.relPath = file.relPath;
+    entry.modifiedNs = file.modifiedNs;
+    entry.changedNs = file.changedNs;
+    if (file.modifiedNs >= recentFrom) entry.flags = kStampRecent;
+    FileReading reading;
+    std::string_view keptData;
+    const RecordedFile* old = kept != nullptr ? kept->Unchanged(file) : nullptr;
+    if (old != nullptr && KeptReading(*old, file, &reading)) {
+      entry.size = old->size;
+      entry.hash = old->hash;
+      keptData = kept->Data(*old);
+      ++summary.reused;
+    } else if (!Read(file, &entry, &reading, &keptData)) {
+      return;
+    }
+    entry.outcome = reading.outcome;
+    const uint64_t fileSize = entry.size;
+    if (record != nullptr) {
+      std::string data;
+      if (keptData.data() == nullptr) {
+        AppendFileReading(reading, &data);
+        keptData = data;
+      }
+      record->AddFile(std::move(entry), keptData);
+    }
+    for (const std::string& warning : reading.warnings) report.Warn(file.path + ": " + warning);
+    switch (reading.outcome) {
+      case ReadOutcome::kTooLarge:
+        ++summary.tooLarge;
+        return;
+      case ReadOutcome::kUnparsed:
+        ++summary.failed;
+        return;
+      case ReadOutcome::kPages:
+        break;
+    }
+    const bool pdf = IsPdfPath(file.relPath);
+    const std::string pathStem = file.relPath.substr(0, file.relPath.size() - (pdf ? 4 : 0));
+    for (const ReadPage& read : reading.pages) {
+      std::string image;
+      if (!read.thumbnailName.empty()) {
+        std::string error;
+        image = StoreThumbnail(outputDir, read.thumbnailName, read.thumbnailPng, &error);
+        if (image.empty()) report.Warn(file.relPath + ": cannot write a page picture: " + error);
+        anyImage = anyImage || !image.empty();
+      }
+      const std::string pagePath = read.urlSuffix.empty() ? file.relPath : pathStem + read.urlSuffix;
+      AddPage(file, pagePath, read.content, fileSize, image);
+      if (pdf && read.urlSuffix.empty()) anyPdfDocument = true;
+    }
+  }
+
+  // The last run's reading of a file, with the pictures of its pages copied
+  // from the last run's index. A damaged record is reported once and not
+  // used again; a picture that is not as the record says has the file read
+  // again.
+  bool KeptReading(const RecordedFile& entry, const SiteFile& file, FileReading* reading) {
+    if (!kept->Reading(entry, reading)) {
+      report.Warn("the record of the last run cannot be used (" + kept->problem() +
+                  "); the files from here on are read");
+      kept = nullptr;
+      *reading = FileReading();  // nothing of a reading decoded halfway
+      return false;
+    }
+    // The pictures are the document's own, in its folder: a name from the
+    // record never leads elsewhere.
+    const std::string stem = file.relPath.substr(0, file.relPath.size() - 4);
+    for (ReadPage& page : reading->pages) {
+      if (page.thumbnailName.empty()) continue;
+      const std::string& name = page.thumbnailName;
+      if (!IsPdfPath(file.relPath) || name.size() <= stem.size() || name.rfind(stem, 0) != 0 ||
+          name.find('/', stem.size()) != std::string::npos ||
+          !kept->KeptOutput(std::string(kThumbnailFolder) + "/" + name, page.thumbnailSize,
+                            page.thumbnailHash, &page.thumbnailPng)) {
+        *reading = FileReading();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Reads the file and extracts its pages, unless the last run read the
+  // same bytes (a renamed or touched file): then its reading is taken.
+  // False when the file cannot be read (reported; nothing to keep).
+  bool Read(const SiteFile& file, RecordedFile* entry, FileReading* reading,
+            std::string_view* keptData) {
     // A huge file's room is given back rather than kept for the whole run.
     if (fileBytes.capacity() > (std::size_t{16} << 20)) std::string().swap(fileBytes);
     std::string& bytes = fileBytes;
@@ -254,84 +346,93 @@ struct PageIndexer {
     bool tooLarge = file.size > limit;
     if (tooLarge || !ReadWholeFile(file.path, &bytes, &error, limit, &tooLarge)) {
       if (tooLarge) {
-        report.Warn(file.path + ": " + WithThousands(std::max<uint64_t>(file.size, limit + 1)) +
-                    " bytes, more than max_page_size (" + std::to_string(config.maxPageSizeMb) +
-                    " MB); page skipped");
-        ++summary.tooLarge;
-        return;
+        reading->outcome = ReadOutcome::kTooLarge;
+        reading->warnings.push_back(WithThousands(std::max<uint64_t>(file.size, limit + 1)) +
+                                    " bytes, more than max_page_size (" +
+                                    std::to_string(config.maxPageSizeMb) + " MB); page skipped");
+        entry->size = file.size;
+        return true;
       }
       report.Warn(file.path + ": cannot read: " + error);
       ++summary.failed;
-      return;
+      return false;
     }
     summary.bytesRead += bytes.size();
-    if (IsPdfPath(file.relPath)) {
-      IndexPdf(file, bytes);
-      return;
+    entry->size = bytes.size();
+    entry->hash = RecordHash(bytes);
+    const RecordedFile* same =
+        kept != nullptr ? kept->SameContent(file.relPath, entry->size, entry->hash) : nullptr;
+    if (same != nullptr && KeptReading(*same, file, reading)) {
+      *keptData = kept->Data(*same);
+      ++summary.reused;
+      return true;
     }
-    PageContent content;
-    const bool html = !(file.relPath.size() > 4 &&
-                        (file.relPath.compare(file.relPath.size() - 4, 4, ".txt") == 0 ||
-                         file.relPath.compare(file.relPath.size() - 4, 4, ".TXT") == 0));
-    if (html) {
+    ++summary.parsed;
+    if (IsPdfPath(file.relPath)) {
+      ReadPdf(file, bytes, reading);
+      return true;
+    }
+    reading->pages.emplace_back();
+    PageContent& content = reading->pages.back().content;
+    if (!IsPlainTextPath(file.relPath)) {
       const bool parsed = htmlParser.Extract(bytes, extractOptions, &content, &error);
       if (!content.parserMessages.empty()) {
-        report.Warn(file.path + ": the HTML parser reported: " + content.parserMessages);
+        reading->warnings.push_back("the HTML parser reported: " + content.parserMessages);
       }
       if (!parsed) {
-        report.Warn(file.path + ": " + error + "; page skipped");
-        ++summary.failed;
-        return;
+        reading->warnings.push_back(error + "; page skipped");
+        reading->outcome = ReadOutcome::kUnparsed;
+        reading->pages.clear();
       }
     } else {
       ExtractPlainText(bytes, &content);
     }
-    if (content.noIndex) {
-      ++summary.skipped;
-      return;
-    }
-    AddContent(file, file.relPath, content, bytes.size(), std::string());
+    return true;
   }
 
   // A PDF document: one page of results, or one for each of its pages when
-  // it is a publication.
-  void IndexPdf(const SiteFile& file, const std::string& bytes) {
+  // it is a publication, with their pictures.
+  void ReadPdf(const SiteFile& file, const std::string& bytes, FileReading* reading) {
     const PdfPlan plan = PlanPdf(config, file.relPath);
     PdfDocument document;
     std::string error;
     const bool read = ExtractPdf(bytes, plan.read, &document, &error);
     if (!document.messages.empty()) {
-      report.Warn(file.path + ": the PDF reader reported: " + document.messages);
+      reading->warnings.push_back("the PDF reader reported: " + document.messages);
     }
     if (!read) {
-      report.Warn(file.path + ": " + error + "; document skipped");
-      ++summary.failed;
+      reading->warnings.push_back(error + "; document skipped");
+      reading->outcome = ReadOutcome::kUnparsed;
       return;
     }
     if (static_cast<std::size_t>(document.pageCount) > document.pages.size()) {
-      report.Warn(file.relPath + ": " + std::to_string(document.pageCount) +
-                  " pages; only the first " + std::to_string(document.pages.size()) +
-                  " are indexed (pdf_max_pages)");
+      reading->warnings.push_back(std::to_string(document.pageCount) + " pages; only the first " +
+                                  std::to_string(document.pages.size()) +
+                                  " are indexed (pdf_max_pages)");
     }
-    for (const PdfRecord& record : PdfRecords(document, plan.records)) {
-      std::string image;
-      if (!record.thumbnailName.empty()) {
-        image = StoreThumbnail(outputDir, record, &error);
-        if (image.empty()) report.Warn(file.relPath + ": cannot write a page picture: " + error);
-        anyImage = anyImage || !image.empty();
-      }
-      const std::string pagePath =
-          record.urlSuffix.empty() ? file.relPath : plan.records.pathStem + record.urlSuffix;
-      AddContent(file, pagePath, record.content, bytes.size(), image);
-      if (record.urlSuffix.empty()) anyPdfDocument = true;
+    for (PdfRecord& made : PdfRecords(document, plan.records)) {
+      ReadPage page;
+      page.content = std::move(made.content);
+      page.urlSuffix = std::move(made.urlSuffix);
+      page.thumbnailName = std::move(made.thumbnailName);
+      page.thumbnailSize = made.thumbnailPng.size();
+      page.thumbnailHash = RecordHash(made.thumbnailPng);
+      page.thumbnailPng = std::move(made.thumbnailPng);
+      reading->pages.push_back(std::move(page));
     }
   }
 
-  // Adds a document's content as the page `pagePath` of the site (its URL
-  // is made from it); `presetImage` is its picture already stored, or "".
-  void AddContent(const SiteFile& file, const std::string& pagePath, const PageContent& content,
-                  uint64_t size, const std::string& presetImage) {
+  // Indexes a page of a file of `fileSize` bytes as the page `pagePath` of
+  // the site (its URL is made from it); `presetImage` is its picture already
+  // stored, or "".
+  void AddPage(const SiteFile& file, const std::string& pagePath, const PageContent& content,
+               uint64_t fileSize, const std::string& presetImage) {
     std::string error;
+    if (content.noIndex) {
+      ++summary.skipped;
+      return;
+    }
+
     IndexPageInput page;
     const std::string url = config.baseUrl + UrlEncodePath(pagePath);
     if (url.size() > kMaxUrlBytes) {
@@ -344,7 +445,7 @@ struct PageIndexer {
     page.title = StoredFieldText(title, kMaxTitleBytes);
     const std::string description = Meta(content, "description");
     page.description = StoredFieldText(description, kMaxDescriptionBytes);
-    page.fileSize = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
+    page.fileSize = static_cast<uint32_t>(std::min<uint64_t>(fileSize, UINT32_MAX));
 
     page.modifiedTime = static_cast<int32_t>(std::clamp<int64_t>(file.modifiedTime, 0, INT32_MAX));
     for (const char* name : kDateMetas) {
@@ -442,6 +543,88 @@ uint64_t FolderBytes(const std::string& dir) {
 }
 
 
+// The results page this run installs: the configured template, one made
+// from a page of the site, or the built-in one, unless the owner edited the
+// data folder's (noted in `notes`). 0, or the exit status of an error.
+int ResultsTemplate(const IndexerConfig& config, const std::string& givenBaseUrl,
+                    StagedOutput* output, std::string* templ, std::vector<std::string>* notes,
+                    Reporter* report) {
+  std::string error;
+  *templ = kDefaultSearchTemplate;
+  if (!config.templateFile.empty() && !ReadWholeFile(config.templateFile, templ, &error)) {
+    report->Error(config.templateFile + ": cannot read the template: " + error);
+    return 2;
+  }
+  if (config.templateFile.empty() && !config.templateFrom.empty()) {
+    SiteTemplateInput site;
+    site.pagePath = config.templateFrom;
+    while (site.pagePath.rfind("./", 0) == 0) site.pagePath.erase(0, 2);
+    site.baseUrl = givenBaseUrl;
+    site.style = kResultsStyle;
+    site.options = config.formFormat == 2;
+    const std::string path = (fs::path(config.siteDir) / site.pagePath).string();
+    if (!ReadWholeFile(path, &site.page, &error)) {
+      report->Error(path + ": cannot read the page to make the template from: " + error);
+      return 2;
+    }
+    if (!MakeSiteTemplate(site, templ, &error)) {
+      report->Error(error);
+      return 2;
+    }
+  } else if (config.templateFile.empty() && config.formFormat != 2) {
+    RemoveFormOptions(templ);
+  }
+  // A template the owner edited in the data folder stays as it is.
+  std::string edited;
+  if (output->EditedTemplate(&edited) && edited != *templ) {
+    notes->push_back(config.outputDir + "/search_template.html was changed since kerv-index " +
+                     "wrote it: kept (remove it to get the new one)");
+    *templ = std::move(edited);
+  } else {
+    output->SetWrittenTemplate(*templ);
+  }
+  return 0;
+}
+
+// A run that finds the site as the index in use was made from: when the
+// results page it would install is the installed one too, says so and
+// returns 0 (the index stays as it is), or the exit status of an error; -1
+// when the index is to be written after all.
+int LeaveIndexAsItIs(const IndexerConfig& config, const std::string& givenBaseUrl,
+                     std::size_t fileCount, const SettingsInput& settings,
+                     const RecordedSummary& last, StagedOutput* output, Reporter* report,
+                     std::FILE* out, RunSummary* summary) {
+  std::string templ, installed, error;
+  std::vector<std::string> notes;
+  if (const int status = ResultsTemplate(config, givenBaseUrl, output, &templ, &notes, report);
+      status != 0) {
+    return status;
+  }
+  const std::string path =
+      (fs::path(config.outputDir) / kIndexStateDir / kCurrentLink / kTemplateFile).string();
+  if (!ReadWholeFile(path, &installed, &error) || installed != templ) return -1;
+  summary->unchanged = true;
+  summary->pages = last.pages;
+  summary->words = last.words;
+  std::fprintf(out,
+               "Nothing changed since the last run (%s files): the index of %s pages and %s "
+               "words in %s is left as it is (--full reads every file again)\n",
+               WithThousands(fileCount).c_str(), WithThousands(last.pages).c_str(),
+               WithThousands(last.words).c_str(), config.outputDir.c_str());
+  if (last.warnings > 0) {
+    std::fprintf(out, "(the last run's %s warnings about its files are not repeated)\n",
+                 WithThousands(last.warnings).c_str());
+  }
+  for (const std::string& note : notes) std::fprintf(out, "Note: %s\n", note.c_str());
+  if (settings.Logging == 1) {
+    for (const std::string& line : PrepareLogFolder(config.outputDir, settings.LogFileName,
+                                                     LookUpWebUser(config.webUser))) {
+      std::fprintf(out, "%s\n", line.c_str());
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSummary* summary,
@@ -492,18 +675,20 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
     return 2;
   }
   // Settings problems are found before the long part of the run.
+  SettingsInput probe;
+  uint64_t fingerprint = 0;
   {
     IndexFacts facts;
-    SettingsInput probe;
     if (!MakeSettings(config, facts, &probe, &error)) {
       report.Error(error);
       return 2;
     }
-    std::string ignored;
-    if (!BuildSettingsFile(probe, &ignored, &error)) {
+    std::string settingsBytes;
+    if (!BuildSettingsFile(probe, &settingsBytes, &error)) {
       report.Error("the settings cannot be written: " + error);
       return 2;
     }
+    fingerprint = RunFingerprint(config, settingsBytes);
   }
 
   std::vector<SiteFile> files;
@@ -534,6 +719,41 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
     return 1;
   }
 
+  // The last run's record: files it read that have not changed since are
+  // not parsed again, and when nothing changed the index stays as it is.
+  KeptReadings kept;
+  std::vector<std::string> notes;
+  if (config.incremental == 1 && !config.fullRun) {
+    switch (kept.Load(config.outputDir, fingerprint)) {
+      case KeptReadings::Status::kNone:
+        break;
+      case KeptReadings::Status::kOtherRun:
+        notes.push_back(
+            "the settings or kerv-index changed since the last run: every file was read");
+        break;
+      case KeptReadings::Status::kDamaged:
+        report.Warn("the record of the last run cannot be used (" + kept.problem() +
+                    "); every file is read");
+        break;
+      case KeptReadings::Status::kUsable:
+        if (kept.NothingChanged(files, config.outputDir)) {
+          const int status = LeaveIndexAsItIs(config, given.baseUrl, files.size(), probe,
+                                              kept.summary(), &output, &report, out, summary);
+          if (status >= 0) {
+            summary->seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            return status;
+          }
+        }
+        break;
+    }
+  }
+  RecordWriter record;
+  bool keepRecord = config.incremental == 1;
+  if (keepRecord && !record.Begin(output.dir(), &error)) {
+    report.Warn("cannot keep a record of this run (" + error + "); the next run reads every file");
+    keepRecord = false;
+  }
+
   IndexBuilder builder(&normaliser, config.wordJoinChars, output.dir(),
                        static_cast<std::size_t>(config.indexMemoryMb) << 20);
   builder.SetCjkPairs(config.cjkBigrams == 1);
@@ -547,6 +767,15 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
     }
   }
   pages.extractOptions.mainContentOnly = config.mainContent == 1;
+  if (kept.usable()) pages.kept = &kept;
+  if (keepRecord) pages.record = &record;
+  // Changes within the last seconds may not show in a file's time (its
+  // clock ticks coarsely): the next run compares those files' content.
+  pages.recentFrom = static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              std::chrono::system_clock::now().time_since_epoch())
+                                              .count()) -
+                     int64_t{3} * 1000000000;
+  const uint32_t warningsBefore = summary->warnings;
   for (std::size_t i = 0; i < files.size() && !stopped(); ++i) {
     pages.Index(files[i]);
     report.Progress(i + 1, files.size());
@@ -597,6 +826,7 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   facts.longestListLine = LongestLine(listBytes);
 
   if (!config.recommendedFile.empty()) {
+    record.AddInput(StampInput(config.recommendedFile, pages.recentFrom));
     std::vector<RecommendedInput> recommended;
     std::vector<std::string> warnings;
     if (!ReadKeywordsFile(config.recommendedFile,
@@ -638,39 +868,10 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
     return 1;
   }
 
-  std::string templ = kDefaultSearchTemplate;
-  if (!config.templateFile.empty() && !ReadWholeFile(config.templateFile, &templ, &error)) {
-    report.Error(config.templateFile + ": cannot read the template: " + error);
-    return 2;
-  }
-  if (config.templateFile.empty() && !config.templateFrom.empty()) {
-    SiteTemplateInput site;
-    site.pagePath = config.templateFrom;
-    while (site.pagePath.rfind("./", 0) == 0) site.pagePath.erase(0, 2);
-    site.baseUrl = given.baseUrl;
-    site.style = kResultsStyle;
-    site.options = config.formFormat == 2;
-    const std::string path = (fs::path(config.siteDir) / site.pagePath).string();
-    if (!ReadWholeFile(path, &site.page, &error)) {
-      report.Error(path + ": cannot read the page to make the template from: " + error);
-      return 2;
-    }
-    if (!MakeSiteTemplate(site, &templ, &error)) {
-      report.Error(error);
-      return 2;
-    }
-  } else if (config.templateFile.empty() && config.formFormat != 2) {
-    RemoveFormOptions(&templ);
-  }
-  // A template the owner edited in the data folder stays as it is.
-  std::vector<std::string> notes;
-  std::string edited;
-  if (output.EditedTemplate(&edited) && edited != templ) {
-    notes.push_back(config.outputDir + "/search_template.html was changed since kerv-index " +
-                    "wrote it: kept (remove it to get the new one)");
-    templ = std::move(edited);
-  } else {
-    output.SetWrittenTemplate(templ);
+  std::string templ;
+  if (const int status = ResultsTemplate(config, given.baseUrl, &output, &templ, &notes, &report);
+      status != 0) {
+    return status;
   }
   if (!WriteFileBytes(output.dir(), "search_template.html", templ, &error)) {
     report.Error(error);
@@ -678,6 +879,21 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   }
 
   summary->bytesWritten = FolderBytes(output.dir());
+  // Written last into the generation, so that it stamps every other file.
+  if (keepRecord) {
+    RecordedSummary done;
+    done.pages = summary->pages;
+    done.skipped = summary->skipped;
+    done.failed = summary->failed;
+    done.tooLarge = summary->tooLarge;
+    done.words = summary->words;
+    done.warnings = summary->warnings - warningsBefore;  // those about the files
+    done.bytesWritten = summary->bytesWritten;
+    if (!record.Finish(fingerprint, done, &error)) {
+      report.Warn("cannot keep the record of this run (" + error +
+                  "); the next run reads every file");
+    }
+  }
   if (stopped()) {
     report.Error("interrupted; the index was not changed");
     return 130;
@@ -706,6 +922,10 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
                  "links, %u dangling links\n",
                  walkReport.unreadableFolders, walkReport.specialFiles, walkReport.linkLoops,
                  walkReport.danglingLinks);
+  }
+  if (summary->reused > 0) {
+    std::fprintf(out, "%s files read, %s as the last run read them\n",
+                 WithThousands(summary->parsed).c_str(), WithThousands(summary->reused).c_str());
   }
   for (const std::string& note : notes) std::fprintf(out, "Note: %s\n", note.c_str());
   if (settings.Logging == 1) {

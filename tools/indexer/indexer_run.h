@@ -22,6 +22,9 @@ struct RunSummary {
   uint64_t bytesRead = 0;
   uint64_t bytesWritten = 0;
   uint32_t words = 0;         // dictionary words, reserved entries not counted
+  uint32_t parsed = 0;        // files parsed by this run
+  uint32_t reused = 0;        // files whose pages the last run's record gave
+  bool unchanged = false;     // nothing had changed: the index was left as it was
   double seconds = 0;
 };
 

@@ -20,6 +20,7 @@
 
 #include "config/data_folder.h"
 #include "engine.h"
+#include "read_record.h"
 
 namespace kerv {
 namespace fs = std::filesystem;
@@ -259,6 +260,7 @@ bool StagedOutput::Commit(std::vector<std::string>* notes, std::string* error) {
       continue;
     }
     if (present && file == kTemplateFile) continue;  // the owner's: search.cgi reads it
+    if (file == kReadRecordFile) continue;  // kerv-index's own, never served
     if (present && !IsIndexName(file)) continue;
     if (!PlaceLink(via + file, path, error)) return false;
   }

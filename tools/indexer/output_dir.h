@@ -6,7 +6,9 @@
 // log folder, the owner's own files):
 //
 //   .kerv-index/gen-N/        one complete index: settings.kdat, the kerv_*
-//                             files, search_template.html, kerv_images/, thumbs/
+//                             files, search_template.html, kerv_images/,
+//                             thumbs/, and the record of what the run read
+//                             (read_record.h), which is not linked
 //   .kerv-index/current       link to the generation in use
 //   .kerv-index/lock          held by the run that writes the folder
 //   .kerv-index/template-hash what kerv-index last wrote as the template

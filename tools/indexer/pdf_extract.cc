@@ -5,6 +5,7 @@
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
+#include <poppler-version.h>
 
 #include <algorithm>
 #include <climits>
@@ -120,6 +121,8 @@ void RenderThumbnail(const poppler::page& page, int32_t width, PdfPage* out) {
 }
 
 }  // namespace
+
+std::string PdfReaderVersion() { return poppler::version_string(); }
 
 bool ExtractPdf(std::string_view bytes, const PdfOptions& options, PdfDocument* document,
                 std::string* error) {

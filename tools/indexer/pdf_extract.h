@@ -53,6 +53,9 @@ struct PdfOptions {
 bool ExtractPdf(std::string_view bytes, const PdfOptions& options, PdfDocument* document,
                 std::string* error);
 
+// The version of the PDF reader (poppler) kerv-index runs with.
+std::string PdfReaderVersion();
+
 }  // namespace kerv
 
 #endif  // KERV_INDEXER_PDF_EXTRACT_H_

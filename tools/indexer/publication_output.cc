@@ -31,20 +31,19 @@ PdfPlan PlanPdf(const IndexerConfig& config, const std::string& relPath) {
   return plan;
 }
 
-std::string StoreThumbnail(const std::string& outputDir, const PdfRecord& record,
-                           std::string* error) {
-  const fs::path path = fs::path(outputDir) / kThumbnailFolder / record.thumbnailName;
+std::string StoreThumbnail(const std::string& outputDir, const std::string& name,
+                           const std::string& png, std::string* error) {
+  const fs::path path = fs::path(outputDir) / kThumbnailFolder / name;
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   if (ec) {
     *error = path.parent_path().string() + ": " + ec.message();
     return std::string();
   }
-  if (!WriteFileBytes(path.parent_path().string(), path.filename().c_str(), record.thumbnailPng,
-                      error)) {
+  if (!WriteFileBytes(path.parent_path().string(), path.filename().c_str(), png, error)) {
     return std::string();
   }
-  return std::string(kThumbnailFolder) + "/" + UrlEncodePath(record.thumbnailName);
+  return std::string(kThumbnailFolder) + "/" + UrlEncodePath(name);
 }
 
 }  // namespace kerv

@@ -24,10 +24,11 @@ struct PdfPlan {
 // ".pdf", any case): a publication when it matches `publications`.
 PdfPlan PlanPdf(const IndexerConfig& config, const std::string& relPath);
 
-// Writes the record's picture under thumbs/ of `outputDir`. Returns its
-// address from search.cgi's folder, or "" with `error` set.
-std::string StoreThumbnail(const std::string& outputDir, const PdfRecord& record,
-                           std::string* error);
+// Writes the picture `png` as `name` under thumbs/ of `outputDir` (the
+// name a PdfRecord gives). Returns its address from search.cgi's folder,
+// or "" with `error` set.
+std::string StoreThumbnail(const std::string& outputDir, const std::string& name,
+                           const std::string& png, std::string* error);
 
 }  // namespace kerv
 

@@ -33,9 +33,20 @@ bool HasExtension(const std::string& name, const std::vector<std::string>& exten
   return false;
 }
 
-int64_t ModifiedSeconds(const std::string& path) {
+// The size and time of a file, from one stat (a re-run that finds nothing
+// changed is mostly these calls).
+bool SizeAndTime(SiteFile* file, std::string* error) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_mtime) : 0;
+  if (stat(file->path.c_str(), &st) != 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  file->size = static_cast<uint64_t>(st.st_size);
+  file->modifiedTime = static_cast<int64_t>(st.st_mtim.tv_sec);
+  file->modifiedNs = file->modifiedTime * 1000000000 + static_cast<int64_t>(st.st_mtim.tv_nsec);
+  file->changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 +
+                    static_cast<int64_t>(st.st_ctim.tv_nsec);
+  return true;
 }
 
 }  // namespace
@@ -148,13 +159,11 @@ bool ListSiteFiles(const std::string& siteDir, const WalkOptions& options,
     SiteFile f;
     f.relPath = rel;
     f.path = entry.path().string();
-    f.size = entry.file_size(ec);
-    if (ec) {
-      report->warnings.push_back(f.path + ": " + ec.message());
-      ec.clear();
+    std::string why;
+    if (!SizeAndTime(&f, &why)) {
+      report->warnings.push_back(f.path + ": " + why);
       continue;
     }
-    f.modifiedTime = ModifiedSeconds(f.path);
     files->push_back(std::move(f));
   }
   std::sort(files->begin(), files->end(),

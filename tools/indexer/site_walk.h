@@ -14,6 +14,8 @@ struct SiteFile {
   std::string path;     // to open
   uint64_t size = 0;
   int64_t modifiedTime = 0;  // seconds since 1970
+  int64_t modifiedNs = 0;    // the same time in nanoseconds
+  int64_t changedNs = 0;     // when its content or attributes last changed (ns)
 };
 
 struct WalkOptions {
