@@ -9,6 +9,8 @@
 #   make bench-relevance   Kerv and Xapian Omega ranking the same two real manuals
 #   make bench-scaling   requests per second of the persistent mode, 1 to 8 workers
 #   make bench-indexer   kerv-index's peak memory and time at 20k, 100k and 500k pages
+#   make bench-incremental   kerv-index re-runs of a 20,000-page site: full,
+#               nothing changed, one page changed
 
 PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
             libstemmer-dev libxml2-dev libxml2-utils libpoppler-cpp-dev zlib1g-dev pkg-config \
@@ -25,7 +27,7 @@ FUZZ_JOBS ?= 4
 # and run.
 FUZZ_SMOKE_SECONDS ?= 3
 
-.PHONY: deps browser-deps build build-asan test test-fast test-asan test-fuzz fuzz demo bench-peers bench-json bench-relevance bench-scaling bench-indexer clean
+.PHONY: deps browser-deps build build-asan test test-fast test-asan test-fuzz fuzz demo bench-peers bench-json bench-relevance bench-scaling bench-indexer bench-incremental clean
 
 deps:
 	@./scripts/install-deps.sh $(PACKAGES)
@@ -70,6 +72,9 @@ bench-peers: build
 
 bench-scaling: build
 	SCALING_NO_BUILD=1 ./bench/scaling/run.sh
+
+bench-incremental: build
+	./bench/indexer/incremental.sh
 
 bench-json: build
 	@./scripts/install-deps.sh python3 hyperfine

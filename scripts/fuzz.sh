@@ -73,6 +73,11 @@ for f in settings.kdat kerv_pageinfo.kdat kerv_pagedata.kdat kerv_dictionary.kda
   { printf "\\$(printf '%03o' $k)"; cat "$data/$f"; } | seed damaged_index "$f"
   k=$((k + 1))
 done
+record="$data/.kerv-index/current/kerv-index.record"
+if [ -f "$record" ]; then
+  { printf '\000'; cat "$record"; } | seed read_record record
+  { printf '\001'; cat "$record"; } | seed read_record record-rehashed
+fi
 find "$root/sample/site" -name '*.html' | while IFS= read -r f; do
   seed html_extract "$(echo "$f" | tr / _)" <"$f"
 done
