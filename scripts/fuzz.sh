@@ -78,6 +78,18 @@ if [ -f "$record" ]; then
   { printf '\000'; cat "$record"; } | seed read_record record
   { printf '\001'; cat "$record"; } | seed read_record record-rehashed
 fi
+# And the record of a run over the demo's newsletters: PDF publications,
+# their pages and the pictures the record stands for.
+pubs="$build/fixture-publications"
+rm -rf "$pubs"
+mkdir -p "$pubs/site"
+for f in "$root"/sample/newsletters/*.json; do
+  python3 "$root/scripts/make-pdf.py" "$f" "$pubs/site/$(basename "$f" .json).pdf"
+done
+ASAN_OPTIONS=detect_leaks=0 "$build/kerv-index" --quiet \
+  --config "$root/sample/newsletters/kerv-index.conf" --output "$pubs/data" "$pubs/site" >/dev/null
+{ printf '\001'; cat "$pubs/data/.kerv-index/current/kerv-index.record"; } |
+  seed read_record publications
 find "$root/sample/site" -name '*.html' | while IFS= read -r f; do
   seed html_extract "$(echo "$f" | tr / _)" <"$f"
 done

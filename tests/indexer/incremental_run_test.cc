@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -216,6 +217,126 @@ TEST(IncrementalRun, ARerunParsesOnlyWhatChangedAndWritesTheSameIndex) {
                 std::string::npos)
           << again.out;
     }
+  }
+}
+
+// A PDF document written by scripts/make-pdf.py from `spec`; each spec is
+// written once for the whole test program.
+const std::string& PdfBytes(const std::string& spec) {
+  static std::map<std::string, std::string> made;
+  auto it = made.find(spec);
+  if (it != made.end()) return it->second;
+  TempDir dir;
+  const std::string command = "python3 '" KERV_SOURCE_DIR "/scripts/make-pdf.py' '" +
+                              dir.Write("spec.json", spec) + "' '" + dir.File("out.pdf") + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return made.emplace(spec, ReadFile(dir.File("out.pdf"))).first->second;
+}
+
+constexpr const char kCalendarSpec[] =
+    R"({"info": {"Title": "Pruning calendar"}, "date": "2024-01-12",
+        "pages": [["January", "Prune apple trees."], ["February", "Graft scions."],
+                  ["March"], ["April"]]})";
+constexpr const char kSpringSpec[] =
+    R"({"info": {"Title": "Orchard News"}, "date": "2024-03-05",
+        "pages": [["Spring issue", "Blossom week."], ["Grafting day", "Cleft grafting."]]})";
+
+// The site with a PDF document read whole (and warned about: only three
+// of its pages are read) and a publication read page by page, with a
+// picture of each page and the whole issue beside its pages.
+void AddDocuments(Site* t) {
+  std::string error;
+  for (const auto& [key, value] :
+       {std::pair{"publications", "news/*.pdf"}, std::pair{"thumbnail_width", "40"},
+        std::pair{"pdf_max_pages", "3"},
+        std::pair{"meta_field", "PDF_TYPE | text | Type | Type | exact"}}) {
+    ASSERT_TRUE(ApplyConfigValue(key, value, "", &t->config_, &error)) << error;
+  }
+  t->config_.extensions.push_back(".pdf");
+  t->Write("guide/calendar.pdf", PdfBytes(kCalendarSpec));
+  t->Write("news/spring.pdf", PdfBytes(kSpringSpec));
+}
+
+std::size_t Thumbnails(const std::map<std::string, std::string>& files) {
+  std::size_t n = 0;
+  for (const auto& [name, bytes] : files) n += name.rfind("thumbs/", 0) == 0 ? 1 : 0;
+  return n;
+}
+
+TEST(IncrementalRun, PdfDocumentsAndPublicationsAreKeptWithTheirPagePictures) {
+  const std::string current = std::string("/") + kIndexStateDir + "/" + kCurrentLink;
+  struct Case {
+    const char* name;
+    std::function<void(Site*)> change;
+    uint32_t parsed;
+    bool unchanged;
+    std::size_t thumbnails;  // page pictures of the index after the re-run
+  };
+  const Case cases[] = {
+      {"nothing", [](Site*) {}, 0, true, 2},
+      {"the document changed",
+       [](Site* t) {
+         t->Write("guide/calendar.pdf",
+                  PdfBytes(R"({"info": {"Title": "Pruning calendar"},
+                               "pages": [["March", "Mulch the young trees."]]})"),
+                  Site::kThen + 60);
+       },
+       1, false, 2},
+      {"the publication changed, a page more",
+       [](Site* t) {
+         t->Write("news/spring.pdf",
+                  PdfBytes(R"({"info": {"Title": "Orchard News"}, "date": "2024-03-05",
+                               "pages": [["Spring issue"], ["Grafting day"], ["Cider"]]})"),
+                  Site::kThen + 60);
+       },
+       1, false, 3},
+      {"the document removed", [](Site* t) { fs::remove(t->site_ + "/guide/calendar.pdf"); }, 0,
+       false, 2},
+      {"the publication removed", [](Site* t) { fs::remove(t->site_ + "/news/spring.pdf"); }, 0,
+       false, 0},
+      {"the publication touched",
+       [](Site* t) { SetTime(t->site_ + "/news/spring.pdf", Site::kThen + 3600); }, 0, false, 2},
+      // Its pages' addresses, pictures and publication code are its name's.
+      {"the publication renamed",
+       [](Site* t) {
+         fs::rename(t->site_ + "/news/spring.pdf", t->site_ + "/news/summer.pdf");
+       },
+       1, false, 2},
+      {"the document moved among the publications",
+       [](Site* t) {
+         fs::rename(t->site_ + "/guide/calendar.pdf", t->site_ + "/news/calendar.pdf");
+       },
+       1, false, 5},
+      // Same size, other bytes: the copy is checked against the record, and
+      // the publication is read and drawn again.
+      {"a page picture of the index changed",
+       [current](Site* t) {
+         const std::string path = t->out_ + current + "/thumbs/news/spring_Page_2.png";
+         std::string bytes = ReadFile(path);
+         bytes[bytes.size() / 2] ^= 1;
+         WriteFile(path, bytes);
+       },
+       1, false, 2},
+      {"a page picture of the index removed",
+       [current](Site* t) { fs::remove(t->out_ + current + "/thumbs/news/spring_Page_1.png"); }, 1,
+       false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Site t;
+    AddDocuments(&t);
+    RunResult first = t.Index();
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.summary.parsed, 9u);
+    ASSERT_EQ(Thumbnails(IndexFiles(t.out_)), 2u);
+    EXPECT_NE(first.err.find("guide/calendar.pdf: 4 pages; only the first 3 are indexed"),
+              std::string::npos)
+        << first.err;
+    c.change(&t);
+    const RunResult again = t.IndexAgainAndCompare();
+    EXPECT_EQ(again.summary.parsed, c.parsed) << again.out;
+    EXPECT_EQ(again.summary.unchanged, c.unchanged) << again.out;
+    EXPECT_EQ(Thumbnails(IndexFiles(t.out_)), c.thumbnails);
   }
 }
 

@@ -298,7 +298,8 @@ struct PageIndexer {
         if (image.empty()) report.Warn(file.relPath + ": cannot write a page picture: " + error);
         anyImage = anyImage || !image.empty();
       }
-      const std::string pagePath = read.urlSuffix.empty() ? file.relPath : pathStem + read.urlSuffix;
+      const std::string pagePath =
+          read.urlSuffix.empty() ? file.relPath : pathStem + read.urlSuffix;
       AddPage(file, pagePath, read.content, fileSize, image);
       if (pdf && read.urlSuffix.empty()) anyPdfDocument = true;
     }

@@ -59,8 +59,7 @@ class KeptReadings {
   std::string_view Data(const RecordedFile& entry) const { return RecordedData(record_, entry); }
   // A file the last run wrote into its index (`name` under its generation
   // folder), when it still has this size and RecordHash; false otherwise.
-  bool KeptOutput(const std::string& name, uint64_t size, uint64_t hash,
-                  std::string* bytes) const;
+  bool KeptOutput(const std::string& name, uint64_t size, uint64_t hash, std::string* bytes) const;
   const RecordedSummary& summary() const { return record_.summary; }
 
  private:

@@ -74,9 +74,8 @@ uint64_t RunFingerprint(const IndexerConfig& c, const std::string& settingsBytes
     w.Text(value);
   });
   // The others.
-  for (const std::vector<std::string>* list :
-       {&c.extensions, &c.excludes, &c.skipFolders, &c.skipElements, &c.skipWords,
-        &c.publications}) {
+  for (const std::vector<std::string>* list : {&c.extensions, &c.excludes, &c.skipFolders,
+                                               &c.skipElements, &c.skipWords, &c.publications}) {
     w.Texts(*list);
   }
   w.Int(c.formFormat);
