@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -37,6 +39,14 @@ std::string Page(const std::string& title, const std::string& body, const std::s
 void SetTime(const std::string& path, int64_t seconds) {
   const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// A case's name as a test name: letters and digits, the rest '_'.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.name;
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
 }
 
 struct RunResult {
@@ -158,67 +168,72 @@ class Site {
     return again;
   }
 
-  std::string RecordPath() const {
-    return out_ + "/" + kIndexStateDir + "/" + kCurrentLink + "/" + kReadRecordFile;
-  }
+  // The generation folder of the index in use.
+  std::string InUse() const { return out_ + "/" + kIndexStateDir + "/" + kCurrentLink; }
+  std::string RecordPath() const { return InUse() + "/" + kReadRecordFile; }
 
   TempDir tmp_;
   std::string site_, out_;
   IndexerConfig config_;
 };
 
-TEST(IncrementalRun, ARerunParsesOnlyWhatChangedAndWritesTheSameIndex) {
-  struct Case {
-    const char* name;
-    std::function<void(Site*)> change;
-    uint32_t parsed;  // files parsed by the re-run
-    bool unchanged;  // the index left as it was
-  };
-  const Case cases[] = {
-      {"nothing", [](Site*) {}, 0, true},
-      {"the data folder named another way", [](Site* t) { t->config_.outputDir += "/"; }, 0, true},
-      {"one page changed",
-       [](Site* t) {
-         t->Write("guide/cider.html", Page("Cider", "<p>Perry is made of pears.</p>"),
-                  Site::kThen + 60);
-       },
-       1, false},
-      {"one page added",
-       [](Site* t) { t->Write("guide/perry.html", Page("Perry", "<p>Pear wine.</p>")); }, 1, false},
-      {"one page removed", [](Site* t) { fs::remove(t->site_ + "/guide/pruning.html"); }, 0, false},
-      {"one page renamed",
-       [](Site* t) { fs::rename(t->site_ + "/guide/cider.html", t->site_ + "/cider.html"); }, 0,
-       false},
-      {"one page touched",
-       [](Site* t) { SetTime(t->site_ + "/guide/cider.html", Site::kThen + 3600); }, 0, false},
-      {"the picture changed", [](Site* t) { t->Write("tree.png", "other bytes", Site::kThen + 9); },
-       0, false},
-      {"the recommended links changed",
-       [](Site* t) { t->Write("keywords.txt", "pruning guide/pruning.html\n", Site::kThen + 9); },
-       0, false},
-      {"a file changed just now",
-       [](Site* t) { t->Write("notes.txt", "Orchard notes\n\nPears too.\n", 0); }, 1, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Site t;
-    RunResult first = t.Index();
-    ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.summary.parsed, 7u);
-    c.change(&t);
-    const RunResult again = t.IndexAgainAndCompare();
-    EXPECT_EQ(again.summary.parsed, c.parsed) << again.out;
-    EXPECT_EQ(again.summary.unchanged, c.unchanged) << again.out;
-    if (c.unchanged) {
-      EXPECT_NE(again.out.find("Nothing changed since the last run (8 files)"), std::string::npos)
-          << again.out;
-      // The parser's, the date's and the large file's warnings of the last run.
-      EXPECT_NE(again.out.find("(the last run's 3 warnings about its files are not repeated)"),
-                std::string::npos)
-          << again.out;
-    }
+struct RerunCase {
+  const char* name;
+  std::function<void(Site*)> change;
+  uint32_t parsed;  // files parsed by the re-run
+  bool unchanged;  // the index left as it was
+};
+const RerunCase kRerunCases[] = {
+    {"nothing", [](Site*) {}, 0, true},
+    {"the data folder named another way", [](Site* t) { t->config_.outputDir += "/"; }, 0, true},
+    {"one page changed",
+     [](Site* t) {
+       t->Write("guide/cider.html", Page("Cider", "<p>Perry is made of pears.</p>"),
+                Site::kThen + 60);
+     },
+     1, false},
+    {"one page added",
+     [](Site* t) { t->Write("guide/perry.html", Page("Perry", "<p>Pear wine.</p>")); }, 1, false},
+    {"one page removed", [](Site* t) { fs::remove(t->site_ + "/guide/pruning.html"); }, 0, false},
+    {"one page renamed",
+     [](Site* t) { fs::rename(t->site_ + "/guide/cider.html", t->site_ + "/cider.html"); }, 0,
+     false},
+    {"one page touched",
+     [](Site* t) { SetTime(t->site_ + "/guide/cider.html", Site::kThen + 3600); }, 0, false},
+    {"the picture changed", [](Site* t) { t->Write("tree.png", "other bytes", Site::kThen + 9); },
+     0, false},
+    {"the recommended links changed",
+     [](Site* t) { t->Write("keywords.txt", "pruning guide/pruning.html\n", Site::kThen + 9); }, 0,
+     false},
+    {"a file changed just now",
+     [](Site* t) { t->Write("notes.txt", "Orchard notes\n\nPears too.\n", 0); }, 1, false},
+};
+void PrintTo(const RerunCase& c, std::ostream* os) { *os << c.name; }
+
+class ARerun : public ::testing::TestWithParam<RerunCase> {};
+
+TEST_P(ARerun, ParsesOnlyWhatChangedAndWritesTheSameIndex) {
+  const RerunCase& c = GetParam();
+  Site t;
+  RunResult first = t.Index();
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.summary.parsed, 7u);
+  c.change(&t);
+  const RunResult again = t.IndexAgainAndCompare();
+  EXPECT_EQ(again.summary.parsed, c.parsed) << again.out;
+  EXPECT_EQ(again.summary.unchanged, c.unchanged) << again.out;
+  if (c.unchanged) {
+    EXPECT_NE(again.out.find("Nothing changed since the last run (8 files)"), std::string::npos)
+        << again.out;
+    // The parser's, the date's and the large file's warnings of the last run.
+    EXPECT_NE(again.out.find("(the last run's 3 warnings about its files are not repeated)"),
+              std::string::npos)
+        << again.out;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(IncrementalRun, ARerun, ::testing::ValuesIn(kRerunCases),
+                         CaseName<RerunCase>);
 
 // A PDF document written by scripts/make-pdf.py from `spec`; each spec is
 // written once for the whole test program.
@@ -263,82 +278,80 @@ std::size_t Thumbnails(const std::map<std::string, std::string>& files) {
   return n;
 }
 
-TEST(IncrementalRun, PdfDocumentsAndPublicationsAreKeptWithTheirPagePictures) {
-  const std::string current = std::string("/") + kIndexStateDir + "/" + kCurrentLink;
-  struct Case {
-    const char* name;
-    std::function<void(Site*)> change;
-    uint32_t parsed;
-    bool unchanged;
-    std::size_t thumbnails;  // page pictures of the index after the re-run
-  };
-  const Case cases[] = {
-      {"nothing", [](Site*) {}, 0, true, 2},
-      {"the document changed",
-       [](Site* t) {
-         t->Write("guide/calendar.pdf",
-                  PdfBytes(R"({"info": {"Title": "Pruning calendar"},
+struct PdfCase {
+  const char* name;
+  std::function<void(Site*)> change;
+  uint32_t parsed;
+  bool unchanged;
+  std::size_t thumbnails;  // page pictures of the index after the re-run
+};
+const PdfCase kPdfCases[] = {
+    {"nothing", [](Site*) {}, 0, true, 2},
+    {"the document changed",
+     [](Site* t) {
+       t->Write("guide/calendar.pdf", PdfBytes(R"({"info": {"Title": "Pruning calendar"},
                                "pages": [["March", "Mulch the young trees."]]})"),
-                  Site::kThen + 60);
-       },
-       1, false, 2},
-      {"the publication changed, a page more",
-       [](Site* t) {
-         t->Write("news/spring.pdf",
-                  PdfBytes(R"({"info": {"Title": "Orchard News"}, "date": "2024-03-05",
+                Site::kThen + 60);
+     },
+     1, false, 2},
+    {"the publication changed, a page more",
+     [](Site* t) {
+       t->Write("news/spring.pdf",
+                PdfBytes(R"({"info": {"Title": "Orchard News"}, "date": "2024-03-05",
                                "pages": [["Spring issue"], ["Grafting day"], ["Cider"]]})"),
-                  Site::kThen + 60);
-       },
-       1, false, 3},
-      {"the document removed", [](Site* t) { fs::remove(t->site_ + "/guide/calendar.pdf"); }, 0,
-       false, 2},
-      {"the publication removed", [](Site* t) { fs::remove(t->site_ + "/news/spring.pdf"); }, 0,
-       false, 0},
-      {"the publication touched",
-       [](Site* t) { SetTime(t->site_ + "/news/spring.pdf", Site::kThen + 3600); }, 0, false, 2},
-      // Its pages' addresses, pictures and publication code are its name's.
-      {"the publication renamed",
-       [](Site* t) {
-         fs::rename(t->site_ + "/news/spring.pdf", t->site_ + "/news/summer.pdf");
-       },
-       1, false, 2},
-      {"the document moved among the publications",
-       [](Site* t) {
-         fs::rename(t->site_ + "/guide/calendar.pdf", t->site_ + "/news/calendar.pdf");
-       },
-       1, false, 5},
-      // Same size, other bytes: the copy is checked against the record, and
-      // the publication is read and drawn again.
-      {"a page picture of the index changed",
-       [current](Site* t) {
-         const std::string path = t->out_ + current + "/thumbs/news/spring_Page_2.png";
-         std::string bytes = ReadFile(path);
-         bytes[bytes.size() / 2] ^= 1;
-         WriteFile(path, bytes);
-       },
-       1, false, 2},
-      {"a page picture of the index removed",
-       [current](Site* t) { fs::remove(t->out_ + current + "/thumbs/news/spring_Page_1.png"); }, 1,
-       false, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Site t;
-    AddDocuments(&t);
-    RunResult first = t.Index();
-    ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.summary.parsed, 9u);
-    ASSERT_EQ(Thumbnails(IndexFiles(t.out_)), 2u);
-    EXPECT_NE(first.err.find("guide/calendar.pdf: 4 pages; only the first 3 are indexed"),
-              std::string::npos)
-        << first.err;
-    c.change(&t);
-    const RunResult again = t.IndexAgainAndCompare();
-    EXPECT_EQ(again.summary.parsed, c.parsed) << again.out;
-    EXPECT_EQ(again.summary.unchanged, c.unchanged) << again.out;
-    EXPECT_EQ(Thumbnails(IndexFiles(t.out_)), c.thumbnails);
-  }
+                Site::kThen + 60);
+     },
+     1, false, 3},
+    {"the document removed", [](Site* t) { fs::remove(t->site_ + "/guide/calendar.pdf"); }, 0,
+     false, 2},
+    {"the publication removed", [](Site* t) { fs::remove(t->site_ + "/news/spring.pdf"); }, 0,
+     false, 0},
+    {"the publication touched",
+     [](Site* t) { SetTime(t->site_ + "/news/spring.pdf", Site::kThen + 3600); }, 0, false, 2},
+    // Its pages' addresses, pictures and publication code are its name's.
+    {"the publication renamed",
+     [](Site* t) { fs::rename(t->site_ + "/news/spring.pdf", t->site_ + "/news/summer.pdf"); }, 1,
+     false, 2},
+    {"the document moved among the publications",
+     [](Site* t) { fs::rename(t->site_ + "/guide/calendar.pdf", t->site_ + "/news/calendar.pdf"); },
+     1, false, 5},
+    // Same size, other bytes: the copy is checked against the record, and
+    // the publication is read and drawn again.
+    {"a page picture of the index changed",
+     [](Site* t) {
+       const std::string path = t->InUse() + "/thumbs/news/spring_Page_2.png";
+       std::string bytes = ReadFile(path);
+       bytes[bytes.size() / 2] ^= 1;
+       WriteFile(path, bytes);
+     },
+     1, false, 2},
+    {"a page picture of the index removed",
+     [](Site* t) { fs::remove(t->InUse() + "/thumbs/news/spring_Page_1.png"); }, 1, false, 2},
+};
+void PrintTo(const PdfCase& c, std::ostream* os) { *os << c.name; }
+
+class PdfDocuments : public ::testing::TestWithParam<PdfCase> {};
+
+TEST_P(PdfDocuments, AreKeptWithTheirPagePictures) {
+  const PdfCase& c = GetParam();
+  Site t;
+  AddDocuments(&t);
+  RunResult first = t.Index();
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.summary.parsed, 9u);
+  ASSERT_EQ(Thumbnails(IndexFiles(t.out_)), 2u);
+  EXPECT_NE(first.err.find("guide/calendar.pdf: 4 pages; only the first 3 are indexed"),
+            std::string::npos)
+      << first.err;
+  c.change(&t);
+  const RunResult again = t.IndexAgainAndCompare();
+  EXPECT_EQ(again.summary.parsed, c.parsed) << again.out;
+  EXPECT_EQ(again.summary.unchanged, c.unchanged) << again.out;
+  EXPECT_EQ(Thumbnails(IndexFiles(t.out_)), c.thumbnails);
 }
+
+INSTANTIATE_TEST_SUITE_P(IncrementalRun, PdfDocuments, ::testing::ValuesIn(kPdfCases),
+                         CaseName<PdfCase>);
 
 TEST(IncrementalRun, FilesChangedDuringTheRunAreToldByTheirContent) {
   Site t;
@@ -416,61 +429,68 @@ TEST(IncrementalRun, TheOwnersEditedTemplateIsKeptAndNotTakenForTheIndexsOwn) {
   EXPECT_EQ(ReadFile(t.out_ + "/search_template.html"), templ);
 }
 
-TEST(IncrementalRun, ADamagedOrForeignRecordMeansAFullRunWithAWarning) {
-  struct Case {
-    const char* name;
-    std::function<void(std::string*)> damage;
-  };
-  // Sets the hash of the manifest again, so that the damage is met by the
-  // decoding rather than by the hash.
-  auto manifestAt = [](const std::string& bytes) {
-    uint64_t pageData = 0;
-    for (int i = 0; i < 8; ++i) pageData |= uint64_t(uint8_t(bytes[24 + i])) << (8 * i);
-    return 64 + pageData;
-  };
-  auto rehash = [manifestAt](std::string* bytes) {
-    const uint64_t hash = RecordHash(std::string_view(*bytes).substr(manifestAt(*bytes)));
-    for (int i = 0; i < 8; ++i) (*bytes)[40 + i] = char(hash >> (8 * i));
-  };
-  const Case cases[] = {
-      {"empty", [](std::string* b) { b->clear(); }},
-      {"foreign", [](std::string* b) { *b = "<html>not a record</html>" + std::string(80, ' '); }},
-      {"another version", [](std::string* b) { (*b)[8] = 99; }},
-      {"cut short", [](std::string* b) { b->resize(b->size() / 2); }},
-      {"a longer file", [](std::string* b) { b->append("x"); }},
-      {"a byte of the list changed", [](std::string* b) { (*b)[b->size() - 20] ^= 1; }},
-      // The first file's kept pages: met when the first file is taken.
-      {"a byte of the pages changed", [](std::string* b) { (*b)[66] ^= 1; }},
-      {"a count larger than the file, hash made to fit",
-       [manifestAt, rehash](std::string* b) {
-         // The count of input stamps, after the summary (32 bytes).
-         for (int i = 0; i < 4; ++i) (*b)[manifestAt(*b) + 32 + i] = char(0xff);
-         rehash(b);
-       }},
-      {"an extent outside the pages, hash made to fit",
-       [rehash](std::string* b) {
-         // The last file's data length, before its hash at the end.
-         for (int i = 0; i < 8; ++i) (*b)[b->size() - 16 + i] = char(0x7f);
-         rehash(b);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Site t;
-    ASSERT_EQ(t.Index().status, 0);
-    std::string bytes = ReadFile(t.RecordPath());
-    c.damage(&bytes);
-    fs::remove(t.RecordPath());  // a new file: the index's own stamps stay
-    WriteFile(t.RecordPath(), bytes);
-    // A change, so that a damage of the kept pages is met too.
-    t.Write("guide/cider.html", Page("Cider", "<p>Perry is made of pears.</p>"), Site::kThen + 60);
-    const RunResult again = t.IndexAgainAndCompare(1);
-    EXPECT_EQ(again.summary.parsed, 7u);
-    EXPECT_NE(again.err.find("warning: the record of the last run cannot be used"),
-              std::string::npos)
-        << again.err;
-  }
+// Where the record's manifest starts.
+uint64_t ManifestAt(const std::string& bytes) {
+  uint64_t pageData = 0;
+  for (int i = 0; i < 8; ++i) pageData |= uint64_t(uint8_t(bytes[24 + i])) << (8 * i);
+  return 64 + pageData;
 }
+
+// Sets the hash of the manifest again, so that the damage is met by the
+// decoding rather than by the hash.
+void Rehash(std::string* bytes) {
+  const uint64_t hash = RecordHash(std::string_view(*bytes).substr(ManifestAt(*bytes)));
+  for (int i = 0; i < 8; ++i) (*bytes)[40 + i] = char(hash >> (8 * i));
+}
+
+struct DamageCase {
+  const char* name;
+  std::function<void(std::string*)> damage;
+};
+const DamageCase kDamageCases[] = {
+    {"empty", [](std::string* b) { b->clear(); }},
+    {"foreign", [](std::string* b) { *b = "<html>not a record</html>" + std::string(80, ' '); }},
+    {"another version", [](std::string* b) { (*b)[8] = 99; }},
+    {"cut short", [](std::string* b) { b->resize(b->size() / 2); }},
+    {"a longer file", [](std::string* b) { b->append("x"); }},
+    {"a byte of the list changed", [](std::string* b) { (*b)[b->size() - 20] ^= 1; }},
+    // The first file's kept pages: met when the first file is taken.
+    {"a byte of the pages changed", [](std::string* b) { (*b)[66] ^= 1; }},
+    {"a count larger than the file, hash made to fit",
+     [](std::string* b) {
+       // The count of input stamps, after the summary (32 bytes).
+       for (int i = 0; i < 4; ++i) (*b)[ManifestAt(*b) + 32 + i] = char(0xff);
+       Rehash(b);
+     }},
+    {"an extent outside the pages, hash made to fit",
+     [](std::string* b) {
+       // The last file's data length, before its hash at the end.
+       for (int i = 0; i < 8; ++i) (*b)[b->size() - 16 + i] = char(0x7f);
+       Rehash(b);
+     }},
+};
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class ADamagedOrForeignRecord : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(ADamagedOrForeignRecord, MeansAFullRunWithAWarning) {
+  const DamageCase& c = GetParam();
+  Site t;
+  ASSERT_EQ(t.Index().status, 0);
+  std::string bytes = ReadFile(t.RecordPath());
+  c.damage(&bytes);
+  fs::remove(t.RecordPath());  // a new file: the index's own stamps stay
+  WriteFile(t.RecordPath(), bytes);
+  // A change, so that a damage of the kept pages is met too.
+  t.Write("guide/cider.html", Page("Cider", "<p>Perry is made of pears.</p>"), Site::kThen + 60);
+  const RunResult again = t.IndexAgainAndCompare(1);
+  EXPECT_EQ(again.summary.parsed, 7u);
+  EXPECT_NE(again.err.find("warning: the record of the last run cannot be used"), std::string::npos)
+      << again.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(IncrementalRun, ADamagedOrForeignRecord, ::testing::ValuesIn(kDamageCases),
+                         CaseName<DamageCase>);
 
 TEST(ReadRecordFormat, AKeptReadingCutAnywhereIsRefused) {
   FileReading reading;
