@@ -542,10 +542,12 @@ bool DictionaryReady(const SearchEngine& engine) {
 DictionaryEntry DictEntry(const SearchEngine& engine, int64_t index) {
   const IndexState& ix = engine.index;
   if (index < 0 || index >= ix.numEntries) return DictionaryEntry{"", kNoWordMapOffset, 0, 0, nullptr};
-  if (ix.dictionary != nullptr) return ix.dictionary[index];
   if (ix.lookup.active && index < ix.numWords) {
-    return LookupEntry(ix, static_cast<int32_t>(index));
+    const DictionaryEntry e = LookupEntry(ix, static_cast<int32_t>(index));
+    // A damaged block gives way to the dictionary file.
+    if (!LeaveDamagedLookup(engine)) return e;
   }
+  if (ix.dictionary != nullptr) return ix.dictionary[index];
   return DictionaryEntry{"", kNoWordMapOffset, 0, 0, nullptr};
 }
 

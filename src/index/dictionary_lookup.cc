@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "index/byte_cursor.h"
 #include "index/dictionary.h"
@@ -151,7 +152,10 @@ bool Sound(const DictionaryLookup& lk, const void* p, std::size_t n) {
       bool same = LookupHash(lk.map.data + at, size) == LoadLittleEndian(lk.blockHashes + 8 * b, 8);
       lk.blockState[b] = same ? kSound : kDamaged;
     }
-    if (lk.blockState[b] != kSound) return false;
+    if (lk.blockState[b] != kSound) {
+      lk.sawDamage = true;
+      return false;
+    }
   }
   return true;
 }
@@ -237,6 +241,7 @@ bool OpenDictionaryLookup(SearchEngine& engine) {
     return false;
   }
   lk.active = true;
+  lk.owner = &engine;
   ix.numEntries = numEntries;
   ix.numWords = numWords;
   return true;
@@ -246,12 +251,50 @@ void CloseDictionaryLookup(SearchEngine& engine) {
   IndexState& ix = engine.index;
   bool wasActive = ix.lookup.active;
   UnmapFile(&ix.lookup.map);
+  UnmapFile(&ix.retiredLookup);
   std::free(ix.lookup.blockState);
   ix.lookup = DictionaryLookup{};
   if (wasActive) {
     ix.numEntries = 0;
     ix.numWords = 0;
   }
+}
+
+bool LeaveDamagedLookup(const SearchEngine& engine) {
+  const DictionaryLookup& seen = engine.index.lookup;
+  if (!seen.active || !seen.sawDamage || seen.fallBackFailed || seen.owner != &engine) {
+    return false;
+  }
+  SearchEngine& owner = *seen.owner;
+  IndexState& ix = owner.index;
+  const int32_t entries = ix.numEntries;
+  const int32_t words = ix.numWords;
+  DictionaryLookup kept = ix.lookup;
+  ix.lookup = DictionaryLookup{};
+  // Loaded as without the lookup file, but quietly: the answer is under
+  // way, and a dictionary that does not load leaves the lookup in place
+  // (its damaged words read as no word).
+  std::FILE* out = owner.output.out;
+  std::vector<char> scratch(owner.output.scratch, owner.output.scratch + sizeof owner.output.scratch);
+  char* printed = nullptr;
+  std::size_t printedSize = 0;
+  owner.output.out = open_memstream(&printed, &printedSize);
+  const bool loaded = owner.output.out != nullptr && LoadDictionary(owner) == 0;
+  if (owner.output.out != nullptr) std::fclose(owner.output.out);
+  std::free(printed);
+  owner.output.out = out;
+  std::memcpy(owner.output.scratch, scratch.data(), scratch.size());
+  if (!loaded || ix.numEntries != entries || ix.numWords != words) {
+    FreeDictionary(owner);
+    kept.fallBackFailed = true;
+    ix.lookup = kept;
+    ix.numEntries = entries;
+    ix.numWords = words;
+    return false;
+  }
+  ix.retiredLookup = kept.map;
+  std::free(kept.blockState);
+  return true;
 }
 
 uint32_t VouchedPageRecordSize(const SearchEngine& engine) {

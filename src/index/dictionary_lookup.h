@@ -37,6 +37,16 @@ uint32_t VouchedPageRecordSize(const SearchEngine& engine);
 // with its LF (index/lookup_format.h).
 bool VouchedSpellingFile(const SearchEngine& engine, uint32_t* longestLine, uint32_t* lines);
 
+// After a read from the open lookup met a damaged block (its words read as
+// no word): loads the dictionary file in the lookup's place, as a request
+// without the lookup file would have loaded it, and returns true; the
+// caller then reads again, from the loaded dictionary. Word numbers and
+// counts stay as they were, and what was read from the lookup before stays
+// readable. Prints nothing. False when nothing was damaged, or when the
+// dictionary file does not load (then the lookup stays, damaged words
+// reading as no word).
+bool LeaveDamagedLookup(const SearchEngine& engine);
+
 // Entry `d` (below numWords) of an open lookup.
 DictionaryEntry LookupEntry(const IndexState& ix, int32_t d);
 

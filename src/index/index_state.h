@@ -15,6 +15,8 @@
 
 namespace kerv {
 
+struct SearchEngine;
+
 // One dictionary word, by word number. `word` points into the base word
 // store; `variants` at the entry's first variant in the variant store.
 struct DictionaryEntry {
@@ -36,9 +38,15 @@ struct PageList {
 // instead of being loaded: the spans below lie in `map` and have been
 // checked against it. The body's blocks are checked against their hashes
 // when first read: blockState[b] is 0 (not yet), 1 (sound) or 2 (damaged).
+// A read that meets a damaged block sets `sawDamage`; the reader then loads
+// the dictionary file in the lookup's place (index/dictionary_lookup.h),
+// through `owner`, the engine that opened it.
 struct DictionaryLookup {
   FileMap map;
   bool active = false;
+  mutable bool sawDamage = false;
+  bool fallBackFailed = false;  // the dictionary file did not load quietly
+  SearchEngine* owner = nullptr;
   const uint8_t* words = nullptr;   // numWords records of kLookupWordSize
   const uint8_t* sorted = nullptr;  // numWords word numbers of 4 bytes
   const char* texts = nullptr;      // ends with a NUL
@@ -77,6 +85,9 @@ struct IndexState {
   // below or served from the lookup file (then `dictionary` is null); read
   // it through index/dictionary.h.
   DictionaryLookup lookup;
+  // The mapping of a lookup file given up for a damaged block: the words
+  // read from it before stay readable until the dictionary is freed.
+  FileMap retiredLookup;
   DictionaryEntry* dictionary = nullptr;
   int32_t numEntries = 0;
   int32_t numWords = 0;

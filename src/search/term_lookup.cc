@@ -298,9 +298,11 @@ RunStatus ScanDictionary(SearchEngine& engine, const TermLookup& t) {
   // those the lookup file finds. A word outside the candidates would fail
   // Matches, and failing words change nothing.
   std::vector<int32_t> candidates;
-  const bool fromLookup = engine.index.lookup.active && !t.phrase && !substring && first < end &&
-                          CandidateWords(engine, t, static_cast<int32_t>(first),
-                                         static_cast<int32_t>(end), &candidates);
+  bool fromLookup = engine.index.lookup.active && !t.phrase && !substring && first < end &&
+                    CandidateWords(engine, t, static_cast<int32_t>(first), static_cast<int32_t>(end),
+                                   &candidates);
+  // A damaged block gives way to the dictionary file, scanned whole.
+  if (fromLookup && LeaveDamagedLookup(engine)) fromLookup = false;
   const int64_t count = fromLookup ? static_cast<int64_t>(candidates.size()) : end - first;
 
   for (int64_t c = 0; c < count; ++c) {
@@ -392,7 +394,11 @@ RunStatus LookUpTerm(SearchEngine& engine, int32_t i) {
 
 int32_t FindDictionaryWord(const SearchEngine& engine, const char* text) {
   int32_t end = ScanEnd(engine);
-  if (engine.index.lookup.active) return LookupExactWord(engine.index, text, 0, end);
+  if (engine.index.lookup.active) {
+    const int32_t d = LookupExactWord(engine.index, text, 0, end);
+    // A damaged block gives way to the dictionary file.
+    if (!LeaveDamagedLookup(engine)) return d;
+  }
   for (int32_t d = 0; d < end; ++d) {
     if (SearchTimeExceededAt(engine, static_cast<uint64_t>(d))) break;
     const char* word = engine.index.dictionary[d].word;

@@ -18,6 +18,7 @@
 #include "index/byte_cursor.h"
 #include "index/word_map_format.h"
 #include "index/settings_writer.h"
+#include "output/search_clock.h"
 #include "index_test_util.h"
 #include "search/term_lookup.h"
 
@@ -164,40 +165,30 @@ TEST(DictionaryLookup, OnlyTheRecordedDictionaryAndSettingsAreServed) {
 }
 
 // What the served dictionary reads against the loaded one after damage to
-// its file: every entry as loaded, or (in a damaged block) as no word,
-// never as another word. Returns the entries that read as no word.
-int32_t EntriesLostToDamage(SearchEngine& a, SearchEngine& b, const std::string& what) {
-  int32_t lost = 0;
+// its file: every entry, variant and word search as loaded (a read that
+// meets a damaged block loads the dictionary file in the lookup's place).
+void ReadsAsLoaded(SearchEngine& a, SearchEngine& b, const std::string& what) {
+  // The scan of a loaded dictionary stops at the time limit.
+  a.output.clockStart = b.output.clockStart = ReadClock();
   for (int64_t d = -1; d <= b.index.numEntries; ++d) {
     DictionaryEntry x = DictEntry(a, d);
     DictionaryEntry y = DictEntry(b, d);
-    bool none = x.word[0] == '\0' && x.wordMapOffset == kNoWordMapOffset && x.storedVariants == 0;
-    bool same = std::strcmp(x.word, y.word) == 0 && x.wordMapOffset == y.wordMapOffset &&
-                x.variantCount == y.variantCount;
-    EXPECT_TRUE(none || same) << what << " word " << d;
-    if (!same) {
-      ++lost;
-      continue;
-    }
+    ASSERT_TRUE(std::strcmp(x.word, y.word) == 0 && x.wordMapOffset == y.wordMapOffset &&
+                x.variantCount == y.variantCount && x.storedVariants == y.storedVariants)
+        << what << " word " << d;
     for (uint32_t v = 0; v <= y.variantCount + 1; ++v) {
-      // Variants in a damaged block read as the base word.
-      const char* got = WordText(a, d, v);
-      EXPECT_TRUE(std::strcmp(got, WordText(b, d, v)) == 0 || std::strcmp(got, y.word) == 0)
-          << what << " word " << d << " variant " << v;
+      EXPECT_STREQ(WordText(a, d, v), WordText(b, d, v)) << what << " word " << d << " variant " << v;
     }
   }
   std::unordered_map<std::string, int32_t> firstOf;
   for (int32_t d = b.index.numWords; d-- > 0;) firstOf[DictEntry(b, d).word] = d;
   for (int32_t d = 0; d < b.index.numWords; ++d) {
     const char* word = DictEntry(b, d).word;
-    int32_t first = firstOf[word];
-    int32_t found = FindDictionaryWord(a, word);
-    EXPECT_TRUE(found == first || found == -1) << what << " " << word << " " << found;
+    EXPECT_EQ(FindDictionaryWord(a, word), firstOf[word]) << what << " " << word;
   }
-  return lost;
 }
 
-TEST(DictionaryLookup, DamageIsRefusedOrReadsAsNoWord) {
+TEST(DictionaryLookup, DamageIsRefusedOrGivesWayToTheDictionaryFile) {
   TwoWays t;
   ASSERT_TRUE(t.OpenBoth());
   const std::string path = t.s->dir.File(kLookupFile);
@@ -212,7 +203,9 @@ TEST(DictionaryLookup, DamageIsRefusedOrReadsAsNoWord) {
     // The header and the block table are checked when the file is opened;
     // the body's one block when it is read.
     EXPECT_GE(at, kLookupHeaderSize) << what;
-    EXPECT_EQ(EntriesLostToDamage(t.s->E(), **t.loaded, what), (*t.loaded)->index.numWords) << what;
+    ReadsAsLoaded(t.s->E(), **t.loaded, what);
+    EXPECT_FALSE(t.s->E().index.lookup.active) << what;
+    FreeDictionary(t.s->E());
   }
   for (std::size_t size : {std::size_t{0}, std::size_t{8}, kLookupHeaderSize, good.size() - 1}) {
     ASSERT_TRUE(WriteStringToFile(path, good.substr(0, size)));
@@ -220,11 +213,12 @@ TEST(DictionaryLookup, DamageIsRefusedOrReadsAsNoWord) {
   }
   ASSERT_TRUE(WriteStringToFile(path, good));
   EXPECT_TRUE(OpenDictionaryLookup(t.s->E()));
-  EXPECT_EQ(EntriesLostToDamage(t.s->E(), **t.loaded, "intact"), 0);
+  ReadsAsLoaded(t.s->E(), **t.loaded, "intact");
+  EXPECT_TRUE(t.s->E().index.lookup.active);
   EXPECT_EQ(t.s->Printed(), "");
 }
 
-TEST(DictionaryLookup, ADamagedBlockCostsOnlyTheWordsReadFromIt) {
+TEST(DictionaryLookup, ADamagedBlockGivesWayOnlyWhenRead) {
   // Enough words for a body of many blocks.
   FixtureSite site;
   std::string body;
@@ -243,12 +237,45 @@ TEST(DictionaryLookup, ADamagedBlockCostsOnlyTheWordsReadFromIt) {
     std::size_t at = kLookupHeaderSize + b * kLookupBlockSize + kLookupBlockSize / 2;
     bad[at] = static_cast<char>(bad[at] ^ 0x01);
     ASSERT_TRUE(WriteStringToFile(path, bad));
-    ASSERT_TRUE(OpenDictionaryLookup(s.E())) << "block " << b;
-    int32_t lost = EntriesLostToDamage(s.E(), *loaded, "block " + std::to_string(b));
-    EXPECT_GT(lost, 0) << "block " << b;
-    EXPECT_LT(lost, loaded->index.numWords) << "block " << b;
+    const std::string what = "block " + std::to_string(b);
+    ASSERT_TRUE(OpenDictionaryLookup(s.E())) << what;
+    // The first word's record and text lie in other blocks than the last
+    // word's: one of the two reads without touching the damage.
+    const int32_t last = loaded->index.numWords - 1;
+    const DictionaryEntry first = DictEntry(s.E(), 1);
+    const bool firstRead = s.E().index.lookup.active;
+    const DictionaryEntry end = DictEntry(s.E(), last);
+    EXPECT_STREQ(first.word, DictEntry(*loaded, 1).word) << what;
+    EXPECT_STREQ(end.word, DictEntry(*loaded, last).word) << what;
+    ReadsAsLoaded(s.E(), *loaded, what);
+    EXPECT_FALSE(s.E().index.lookup.active) << what;
+    // A word read from the lookup before it gave way stays readable.
+    if (firstRead) {
+      EXPECT_STREQ(first.word, DictEntry(*loaded, 1).word) << what;
+    }
+    FreeDictionary(s.E());
   }
   EXPECT_EQ(s.Printed(), "");
+}
+
+TEST(DictionaryLookup, StaysWhenTheDictionaryFileDoesNotLoad) {
+  TwoWays t;
+  ASSERT_TRUE(t.OpenBoth());
+  const std::string path = t.s->dir.File(kLookupFile);
+  std::string bad = ReadFileToString(path);
+  bad[kLookupHeaderSize] = static_cast<char>(bad[kLookupHeaderSize] ^ 0x10);
+  ASSERT_TRUE(WriteStringToFile(path, bad));
+  ASSERT_TRUE(OpenDictionaryLookup(t.s->E()));
+  ASSERT_EQ(std::remove(t.s->dir.File(kDictionaryFile).c_str()), 0);
+  // Damaged words read as no word, and nothing is printed.
+  for (int32_t d = 0; d < (*t.loaded)->index.numWords; ++d) {
+    DictionaryEntry x = DictEntry(t.s->E(), d);
+    EXPECT_TRUE(std::strcmp(x.word, DictEntry(**t.loaded, d).word) == 0 ||
+                (x.word[0] == '\0' && x.wordMapOffset == kNoWordMapOffset)) << d;
+  }
+  EXPECT_TRUE(t.s->E().index.lookup.active);
+  EXPECT_EQ(t.s->E().index.dictionary, nullptr);
+  EXPECT_EQ(t.s->Printed(), "");
 }
 
 TEST(DictionaryLookup, VouchesForThePageRecordsAsRecorded) {

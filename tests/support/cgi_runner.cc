@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "config/settings.h"
 #include "config/settings_reader.h"
 #include "engine.h"
+#include "index/byte_cursor.h"
 #include "index/lookup_format.h"
 #include "support/persistent_runner.h"
 
@@ -195,9 +197,45 @@ SingleRuns::~SingleRuns() { --singleRuns; }
 
 namespace {
 
+// The lookup file with one byte changed in every other block of its body
+// (in its one block when it has one): it still opens, and a request meets
+// a damaged block after reading sound ones, or at its first read.
+std::string DamagedLookup(const std::string& good) {
+  std::string bad = good;
+  if (bad.size() < kLookupHeaderSize) return bad;
+  const uint64_t blocks = LoadLittleEndian(reinterpret_cast<const uint8_t*>(bad.data()) + kLookupBlocksAt, 4);
+  for (uint64_t b = blocks > 1 ? 1 : 0; b < blocks; b += 2) {
+    const uint64_t at = kLookupHeaderSize + b * kLookupBlockSize;
+    if (at < bad.size()) bad[at] = static_cast<char>(bad[at] ^ 0x20);
+  }
+  return bad;
+}
+
+// The answer with the lookup file set aside and replaced by a damaged copy.
+CgiResult RunCgiWithDamagedLookup(const CgiCall& call, const std::string& lookup,
+                                  const std::string& hidden) {
+  std::ifstream in(lookup, std::ios::binary);
+  std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  if (std::rename(lookup.c_str(), hidden.c_str()) != 0) {
+    ADD_FAILURE() << "cannot move " << lookup << " aside";
+    return RunCgiOnce(call);
+  }
+  {
+    std::ofstream out(lookup, std::ios::binary | std::ios::trunc);
+    const std::string bad = DamagedLookup(good);
+    out.write(bad.data(), static_cast<std::streamsize>(bad.size()));
+  }
+  LogSnapshot log(std::filesystem::path(lookup).parent_path().string());
+  CgiResult damaged = RunCgiOnce(call);
+  log.Restore();
+  if (std::rename(hidden.c_str(), lookup.c_str()) != 0) ADD_FAILURE() << "cannot restore " << lookup;
+  return damaged;
+}
+
 // Every request of the end-to-end tests is also answered without the
-// dictionary lookup file, when the data directory has one: the two answers
-// must be the same bytes.
+// dictionary lookup file, when the data directory has one, and with a
+// damaged one: the three answers must be the same bytes.
 CgiResult RunCgiWithAndWithoutLookup(const CgiCall& call) {
   std::string dir = std::filesystem::path(call.programPath).parent_path().string();
   std::string lookup = dir + "/" + kLookupFile;
@@ -223,6 +261,11 @@ CgiResult RunCgiWithAndWithoutLookup(const CgiCall& call) {
       << "answers with and without " << kLookupFile << " differ: " << call.programPath << " "
       << request << " " << call.body;
   EXPECT_EQ(with.exitStatus, without.exitStatus) << call.programPath << " " << request;
+  CgiResult damaged = RunCgiWithDamagedLookup(call, lookup, hidden);
+  EXPECT_EQ(WithoutSearchTime(damaged.out), WithoutSearchTime(without.out))
+      << "answers with a damaged " << kLookupFile << " and without it differ: " << call.programPath
+      << " " << request << " " << call.body;
+  EXPECT_EQ(damaged.exitStatus, without.exitStatus) << call.programPath << " " << request;
   return with;
 }
 
