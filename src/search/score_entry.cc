@@ -76,20 +76,29 @@ uint16_t BoostedWeight(uint8_t weight, uint8_t boost) {
   return static_cast<uint16_t>(static_cast<double>(static_cast<float>(gain)) + 0.5);
 }
 
-bool FirstHit(const SearchEngine& engine, int32_t term, const WordMapEntry& entry, PageHit* hit) {
-  if (entry.weight == 0 || entry.pageIndex >= engine.search.hits.numPages) return false;
-  uint32_t w = BoostedWeight(entry.weight, PageBoost(engine, static_cast<int32_t>(entry.pageIndex)));
-  if (w == 0) return false;
+uint16_t FirstHitWeight(const SearchEngine& engine, const WordMapEntry& entry) {
+  if (entry.weight == 0 || entry.pageIndex >= engine.search.hits.numPages) return 0;
+  return BoostedWeight(entry.weight, PageBoost(engine, static_cast<int32_t>(entry.pageIndex)));
+}
+
+void FillFirstHit(const SearchEngine& engine, int32_t term, const WordMapEntry& entry, uint16_t weight,
+                  PageHit* hit) {
   // As AddToPage and the match-all progress of ScoreEntry leave a page's
   // fresh accumulator.
   *hit = PageHit{};
-  hit->score = w;
+  hit->score = weight;
   hit->contextPos[0] = entry.position;
   hit->flags = entry.flags;
   hit->termsMatched = 1;
   const QueryTerms& qt = engine.query.qt;
   int64_t required = static_cast<int64_t>(term) - qt.excludedCount - qt.skippedCount;
   if (term == 0 || required == 0) hit->termProgress = 1;
+}
+
+bool FirstHit(const SearchEngine& engine, int32_t term, const WordMapEntry& entry, PageHit* hit) {
+  const uint16_t w = FirstHitWeight(engine, entry);
+  if (w == 0) return false;
+  FillFirstHit(engine, term, entry, w, hit);
   return true;
 }
 

@@ -39,6 +39,12 @@ EntryStatus ScoreEntry(SearchEngine& engine, int32_t term, const WordMapEntry& e
 // valid (CheckWordMapPage).
 bool FirstHit(const SearchEngine& engine, int32_t term, const WordMapEntry& entry, PageHit* hit);
 
+// FirstHit in two steps: the boosted weight the entry earns (0 when it does
+// not score), and the accumulator for that weight when it is above 0.
+uint16_t FirstHitWeight(const SearchEngine& engine, const WordMapEntry& entry);
+void FillFirstHit(const SearchEngine& engine, int32_t term, const WordMapEntry& entry, uint16_t weight,
+                  PageHit* hit);
+
 // The search figures ScoreEntry keeps for a page whose accumulator was just
 // made (by FirstHit): the pages with a score and the key range.
 void CountFirstHit(SearchEngine& engine, uint32_t page, const PageHit& hit);

@@ -79,6 +79,9 @@ struct SingleList {
   PageList list;
   uint32_t count = 0;     // the entries scored: the time limit may stop early
   uint32_t progress = 0;  // the termProgress of every page it scored
+  // The boosted weight of each of the `count` entries scored (0: the entry
+  // does not score), so the later walks read no page boost.
+  std::vector<uint16_t> weights;
 };
 
 struct SearchState {

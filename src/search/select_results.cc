@@ -70,9 +70,11 @@ void ForEachHit(SearchEngine& engine, Selection& sel, Fn&& fn) {
     return;
   }
   for (uint32_t k = 0; k < st.single.count; ++k) {
+    const uint16_t w = st.single.weights[k];
+    if (w == 0) continue;
     const WordMapEntry e = ListEntry(st.single.list, k);
     PageHit h;
-    if (!FirstHit(engine, st.single.term, e, &h)) continue;
+    FillFirstHit(engine, st.single.term, e, w, &h);
     if (sel.failed[e.pageIndex]) h.score = 0;
     fn(e.pageIndex, h);
     if (h.score == 0) sel.failed[e.pageIndex] = true;

@@ -220,9 +220,11 @@ RunStatus PutSingleListInAccumulators(SearchEngine& engine) {
   one.pending = false;
   if (!ReservePageHits(&engine.search.hits, one.count)) return OutOfMemory(engine);
   for (uint32_t k = 0; k < one.count; ++k) {
+    const uint16_t w = one.weights[k];
+    if (w == 0) continue;
     const WordMapEntry e = ListEntry(one.list, k);
     PageHit fresh;
-    if (!FirstHit(engine, one.term, e, &fresh)) continue;
+    FillFirstHit(engine, one.term, e, w, &fresh);
     PageHit* hit = TouchPageHit(&engine.search.hits, e.pageIndex);
     if (hit == nullptr) return OutOfMemory(engine);
     *hit = fresh;
@@ -243,14 +245,20 @@ RunStatus ScoreList(SearchEngine& engine, const TermLookup& t, const PageList& l
     one = SingleList{};
     one.term = t.number;
     one.list = list;
+    one.weights.resize(list.count);
     for (uint32_t k = 0; k < list.count; ++k) {
       if (SearchTimeExceededAt(engine, k)) {
         st.searchCutShort = true;
         break;
       }
       const WordMapEntry e = ListEntry(list, k);
-      PageHit hit;
-      if (FirstHit(engine, t.number, e, &hit)) CountFirstHit(engine, e.pageIndex, hit);
+      const uint16_t w = FirstHitWeight(engine, e);
+      one.weights[k] = w;
+      if (w != 0) {
+        PageHit hit;
+        FillFirstHit(engine, t.number, e, w, &hit);
+        CountFirstHit(engine, e.pageIndex, hit);
+      }
       one.count = k + 1;
     }
     one.pending = true;
