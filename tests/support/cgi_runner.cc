@@ -212,8 +212,8 @@ std::string DamagedLookup(const std::string& good) {
 }
 
 // The answer with the lookup file set aside and replaced by a damaged copy.
-CgiResult RunCgiWithDamagedLookup(const CgiCall& call, const std::string& lookup,
-                                  const std::string& hidden) {
+CgiResult RunCgiWithDamagedLookup(const CgiCall& call, const std::string& dir,
+                                  const std::string& lookup, const std::string& hidden) {
   std::ifstream in(lookup, std::ios::binary);
   std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
@@ -226,7 +226,7 @@ CgiResult RunCgiWithDamagedLookup(const CgiCall& call, const std::string& lookup
     const std::string bad = DamagedLookup(good);
     out.write(bad.data(), static_cast<std::streamsize>(bad.size()));
   }
-  LogSnapshot log(std::filesystem::path(lookup).parent_path().string());
+  LogSnapshot log(dir);
   CgiResult damaged = RunCgiOnce(call);
   log.Restore();
   if (std::rename(hidden.c_str(), lookup.c_str()) != 0) ADD_FAILURE() << "cannot restore " << lookup;
@@ -243,6 +243,10 @@ CgiResult RunCgiWithAndWithoutLookup(const CgiCall& call) {
   if (singleRuns.load() > 0 || dir.empty() || !std::filesystem::is_regular_file(lookup, ec)) {
     return RunCgiOnce(call);
   }
+  // An index folder written by kerv-index links its files into the current
+  // generation, which the program reads: the file itself is set aside.
+  lookup = std::filesystem::canonical(lookup, ec).string();
+  if (ec) return RunCgiOnce(call);
   std::string hidden = lookup + ".hidden";
   if (std::rename(lookup.c_str(), hidden.c_str()) != 0) {
     ADD_FAILURE() << "cannot move " << lookup << " aside";
@@ -261,7 +265,7 @@ CgiResult RunCgiWithAndWithoutLookup(const CgiCall& call) {
       << "answers with and without " << kLookupFile << " differ: " << call.programPath << " "
       << request << " " << call.body;
   EXPECT_EQ(with.exitStatus, without.exitStatus) << call.programPath << " " << request;
-  CgiResult damaged = RunCgiWithDamagedLookup(call, lookup, hidden);
+  CgiResult damaged = RunCgiWithDamagedLookup(call, dir, lookup, hidden);
   EXPECT_EQ(WithoutSearchTime(damaged.out), WithoutSearchTime(without.out))
       << "answers with a damaged " << kLookupFile << " and without it differ: " << call.programPath
       << " " << request << " " << call.body;
