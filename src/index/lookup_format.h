@@ -19,9 +19,10 @@
 // The body, the bytes from kLookupHeaderSize up to the block table, is
 // guarded in blocks of kLookupBlockSize bytes (the last one shorter), each
 // with its hash in the table: a request checks the blocks it reads, when it
-// first reads them, and a block whose bytes do not hash to its entry reads
-// as holding no word. So the cost of opening the file does not grow with
-// the site.
+// first reads them, and a block whose bytes do not hash to its entry makes
+// the request load the dictionary file in the lookup's place, from then on
+// reading as a request without the lookup file. So the cost of opening the
+// file does not grow with the site.
 //
 // The file also vouches for kerv_pageinfo.kdat, written before it in the
 // same run: when that file keeps the recorded size and modification time
