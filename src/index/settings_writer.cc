@@ -65,8 +65,8 @@ bool Fail(std::string* error, const std::string& text) {
 // that such a settings file stays as it was.
 bool WrittenWhenSet(const char* key) {
   for (const char* k :
-       {"PhraseAllOccurrences", "CompoundTerms", "ContextWholeNumbers", "CjkBigrams",
-        "AccentFolding", "PdfPageLinks"}) {
+       {"PhraseAllOccurrences", "CompoundTerms", "CompoundWeights", "ContextWholeNumbers",
+        "CjkBigrams", "AccentFolding", "PdfPageLinks"}) {
     if (std::strcmp(key, k) == 0) return true;
   }
   return false;

@@ -1,14 +1,21 @@
 #include "search/compound_check.h"
 
+#include <algorithm>
 #include <string>
 
 #include "index/dictionary.h"
 #include "index/index_files.h"
 #include "index/page_text.h"
+#include "index/word_map.h"
+#include "search/term_lookup.h"
 #include "text/accent_map.h"
 
 namespace kerv {
 namespace {
+
+// The first character of a joined form's dictionary entry, which no word
+// of a query holds (it separates words in queries).
+constexpr char kJoinedFormMark = '[';
 
 // The reserved ranges of the dictionary, as the settings give them.
 struct TokenRanges {
@@ -128,6 +135,48 @@ PhraseFound VerifyCompound(SearchEngine& engine, int32_t term, uint64_t pos, uin
     }
     previous = id;
   }
+}
+
+int ReadJoinedList(SearchEngine& engine, int32_t term) {
+  const Settings& s = engine.settings;
+  PhraseLists& ph = engine.search.phrase;
+  const int32_t* ids =
+      engine.query.qt.phraseWordIds != nullptr ? engine.query.qt.phraseWordIds[term] : nullptr;
+  const int32_t n = ph.wordCount;
+  if (s.CompoundWeights != 1 || ids == nullptr || n < 2 ||
+      ph.joiners.size() + 1 != static_cast<std::size_t>(n)) {
+    return 0;
+  }
+  std::string key(1, kJoinedFormMark);
+  for (int32_t k = 0; k < n; ++k) {
+    const DictionaryEntry e = DictEntry(engine, ids[k]);
+    if (e.word == nullptr) return 0;
+    key += e.word;
+    if (k + 1 < n) key += ph.joiners[static_cast<std::size_t>(k)];
+  }
+  const int32_t d = FindDictionaryWord(engine, key.c_str());
+  // Only a reserved entry is a joined form: no word of the pages is one.
+  if (d <= static_cast<int32_t>(kBlockBreakToken) || d > s.DictReservedLimit) return 0;
+  const DictionaryEntry e = DictEntry(engine, d);
+  if (e.wordMapOffset == kNoWordMapOffset) return 0;
+  if (ReadPageList(engine, e.wordMapOffset, &ph.joined) != 0) return 1;
+  ph.joinedEntry.reserve(ph.joined.count);
+  for (uint32_t k = 0; k < ph.joined.count; ++k) {
+    ph.joinedEntry.emplace_back(PageListEntry(ph.joined, k).pageIndex, k);
+  }
+  std::sort(ph.joinedEntry.begin(), ph.joinedEntry.end());
+  ph.weighted = true;
+  return 0;
+}
+
+bool JoinedFormEntry(const SearchEngine& engine, uint32_t page, WordMapEntry* entry) {
+  const PhraseLists& ph = engine.search.phrase;
+  if (!ph.weighted) return false;
+  const auto it = std::lower_bound(ph.joinedEntry.begin(), ph.joinedEntry.end(),
+                                   std::pair<uint32_t, uint32_t>(page, 0));
+  if (it == ph.joinedEntry.end() || it->first != page) return false;
+  *entry = PageListEntry(ph.joined, it->second);
+  return true;
 }
 
 }  // namespace kerv

@@ -40,6 +40,9 @@ void ReleasePhraseLists(SearchEngine& engine) {
   ph.joiners.clear();
   ph.before.clear();
   ph.after.clear();
+  FreePageList(&ph.joined);
+  ph.joinedEntry.clear();
+  ph.weighted = false;
 }
 
 bool PrecheckPhrase(const SearchEngine& engine, const WordMapEntry& entry, uint64_t* maxPos,

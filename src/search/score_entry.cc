@@ -135,7 +135,15 @@ EntryStatus ScoreEntry(SearchEngine& engine, int32_t term, const WordMapEntry& e
             ? VerifyCompound(engine, term, pos, &phraseStart)
             : VerifyPhrase(engine, term, pos, maxPos, maxIdx, entry.weight, &phraseStart);
     switch (found) {
-      case PhraseFound::kYes: pos = phraseStart; break;
+      case PhraseFound::kYes:
+        pos = phraseStart;
+        // The compound's own weight on the page comes on top of its
+        // words': a page that uses the compound more often ranks higher
+        // than one that only mentions its words often.
+        if (WordMapEntry joined; JoinedFormEntry(engine, page, &joined)) {
+          w += BoostedWeight(joined.weight, PageBoost(engine, static_cast<int32_t>(page)));
+        }
+        break;
       case PhraseFound::kNo: return EntryStatus::kContinue;
       case PhraseFound::kFailed: return EntryStatus::kFailed;
     }

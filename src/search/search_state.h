@@ -65,6 +65,12 @@ struct PhraseLists {
   std::vector<std::string> joiners;
   std::string before;
   std::string after;
+  // On an index with CompoundWeights 1, the page list of the compound's
+  // joined form (its words and joiners): scored in place of word 0's list,
+  // with its own weights (weighted = the list was found).
+  bool weighted = false;
+  PageList joined;
+  std::vector<std::pair<uint32_t, uint32_t>> joinedEntry;  // (page, entry), sorted
 };
 
 // A search whose scores all come from one page list, each of whose pages

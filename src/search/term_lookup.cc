@@ -12,6 +12,7 @@
 #include "index/index_files.h"
 #include "index/word_map.h"
 #include "output/error_report.h"
+#include "search/compound_check.h"
 #include "search/contains_text.h"
 #include "search/matched_words.h"
 #include "search/list_entry.h"
@@ -391,6 +392,7 @@ RunStatus LookUpTerm(SearchEngine& engine, int32_t i) {
       ph.joiners = std::move(compound.joiners);
       ph.before = std::move(compound.before);
       ph.after = std::move(compound.after);
+      if (ReadJoinedList(engine, t.number) != 0) return RunStatus::kEndNow;
     }
     t.phrase = true;
   }

@@ -248,9 +248,9 @@ TEST(IndexBuilder, LocationFlagsMarkTitleWordsAndPassEveryPhrase) {
     return PostingInput();
   };
   EXPECT_EQ(post("apples", 0).flags, 0xFF);
-  EXPECT_EQ(post("winter", 0).flags, 0x7F);
-  EXPECT_EQ(post("first", 1).flags, 0x7F);
-  EXPECT_EQ(post("last", 1).flags, 0x7F);
+  EXPECT_EQ(post("winter", 0).flags, 0xBF);
+  EXPECT_EQ(post("first", 1).flags, 0xBF);
+  EXPECT_EQ(post("last", 1).flags, 0xBF);
   // Positions point at the first occurrence.
   EXPECT_EQ(post("apples", 0).token, 0u);  // the body's, not the title's
   EXPECT_EQ(post("winter", 0).token, 4u);
@@ -414,6 +414,56 @@ TEST(IndexBuilder, AScratchFileThatCannotBeMadeFailsTheRun) {
   std::vector<SpellingInput> spelling;
   EXPECT_FALSE(builder.Finish(tmp.path(), 0, &in, &layout, &spelling, &error));
   EXPECT_NE(error.find("scratch file"), std::string::npos) << error;
+}
+
+// The joined words of the pages: reserved entries after the marks, every
+// part of a run, with page lists of their own pointing at the compound's
+// first word.
+TEST(IndexBuilder, JoinedWordsAreReservedEntriesWithPageLists) {
+  Builder b;
+  b->KeepCompounds(true);
+  b.Add("Os.path.join", {{BlockKind::kText, "call os.path.join and os.path.join; max_connections"}});
+  b.Add("", {{BlockKind::kText, "no os path join here, f-string f string x=y a-"},
+             {BlockKind::kText, "b"}});
+  Built built = b.Finish();
+  auto joined = [&](const std::string& key) -> const IndexWordInput* {
+    for (int i = 0; i <= built.layout.limit; ++i) {
+      if (built.in.words[static_cast<std::size_t>(i)].word == key) {
+        EXPECT_GT(i, built.layout.noSpaces) << key;
+        return &built.in.words[static_cast<std::size_t>(i)];
+      }
+    }
+    return nullptr;
+  };
+  const IndexWordInput* whole = joined("[os.path.join");
+  ASSERT_NE(whole, nullptr);
+  ASSERT_EQ(whole->postings.size(), 1u);
+  EXPECT_EQ(whole->postings[0].page, 0u);
+  EXPECT_EQ(whole->postings[0].token, 1u);  // "os" after "call", in the body
+  EXPECT_EQ(whole->postings[0].flags, 0xFF);  // it stands in the title too
+  for (const char* part : {"[os.path", "[path.join", "[max_connections", "[f-string"}) {
+    const IndexWordInput* e = joined(part);
+    ASSERT_NE(e, nullptr) << part;
+    EXPECT_EQ(e->postings.size(), 1u) << part;
+  }
+  EXPECT_EQ(joined("[f-string")->postings[0].page, 1u);
+  // Twice on the page: weighs more than the compound found once.
+  EXPECT_GT(whole->postings[0].weight, joined("[max_connections")->postings[0].weight);
+  // Words apart, punctuation a query cannot join words with, and a run
+  // across two blocks make no compound; the words keep their own entries.
+  for (const char* none : {"[os", "[f", "[x=y", "[a-b", "[join"}) {
+    EXPECT_EQ(joined(none), nullptr) << none;
+  }
+  EXPECT_EQ(built.Word("os").postings.size(), 2u);
+}
+
+TEST(IndexBuilder, JoinedWordsAreKeptOnlyWhenAsked) {
+  Builder b;
+  b.Add("", {{BlockKind::kText, "os.path.join max_connections"}});
+  Built built = b.Finish();
+  for (const IndexWordInput& w : built.in.words) {
+    EXPECT_TRUE(w.word.find("path") == std::string::npos || w.word == "path") << w.word;
+  }
 }
 
 }  // namespace

@@ -228,6 +228,32 @@ TEST(PageText, WithoutCompoundWordsAJoinedWordIsSplitAsBefore) {
             (std::vector<std::string>{"/words.html", "/names.html"}));
 }
 
+// A page that uses a compound again and again ranks above a page that
+// mentions it once among many mentions of its separate words; an index
+// without CompoundWeights ranks by the words alone, as before.
+TEST(PageText, ACompoundRanksByItsOwnOccurrences) {
+  std::string words;
+  for (int i = 0; i < 12; ++i) words += "the max size; open connections. ";
+  const Lines pages = {
+      {"words.html", Page("Limits", "<p>" + words + "Also max_connections.</p>")},
+      {"setting.html", Page("Settings", "<p>max_connections sets how many; raise "
+                                        "max_connections with care, as max_connections "
+                                        "costs memory.</p>")},
+      {"other.html", Page("Other", "<p>Nothing about it.</p>")},
+      {"more.html", Page("More", "<p>Still nothing.</p>")},
+  };
+  Site site(pages, {{"language", "english"}});
+  EXPECT_EQ(site.Urls("kerv_query=max_connections"),
+            (std::vector<std::string>{"/setting.html", "/words.html"}));
+  // Excluded, and beside another word, it still works on its pages.
+  EXPECT_EQ(site.Urls("kerv_query=size+-max_connections"), (std::vector<std::string>{}));
+  EXPECT_EQ(site.Urls("kerv_query=memory+max_connections"),
+            (std::vector<std::string>{"/setting.html"}));
+  site.SetSetting("CompoundWeights = 1", "CompoundWeights = 0");
+  EXPECT_EQ(site.Urls("kerv_query=max_connections"),
+            (std::vector<std::string>{"/words.html", "/setting.html"}));
+}
+
 TEST(PageText, NumbersStayWholeInSnippets) {
   Site site({{"a.html", Page("Notes", "<p>Install the new version 3.11.2 today; the timer fires at "
                                       "10:30 sharp, eps is 1.5e-3 and the host is 192.168.0.1 "

@@ -180,7 +180,7 @@ TEST_F(PdfSite, ADocumentIsOneResultWithItsInformation) {
             "\"title\":\"Pruning calendar\","
             "\"description\":\"January Prune apple trees while they are dormant. February Graft "
             "scions onto M26 rootstock.\",\"date\":\"2024-01-12T12:00:00Z\",\"size\":1522,"
-            "\"score\":2190,\"terms_matched\":2,\"categories\":[\"Guides\"],"
+            "\"score\":2625,\"terms_matched\":2,\"categories\":[\"Guides\"],"
             "\"fields\":{\"season\":\"Winter\"},\"snippet\":\"... February Graft scions onto M26 "
             "rootstock. ... Prune apple trees while they are dormant. ...\","
             "\"snippet_pieces\":[{\"text\":\"... February Graft scions onto M26 \","

@@ -28,7 +28,9 @@ TEST(WordWeight, EachCauseRanksAsExpected) {
       {"a rarer word", W(1, 0, 500, 2), W(1, 0, 500, 200)},
       {"a shorter page", W(3, 0, 200), W(3, 0, 5000)},
       {"in the title", W(1, kInTitle), W(1)},
-      {"in the title rather than a heading", W(1, kInTitle), W(1, kInHeading)},
+      // The title's own bonus is the location factor search.cgi applies;
+      // a page's title usually stands in its first heading as well.
+      {"in the title and the heading", W(1, kInTitle | kInHeading), W(1, kInHeading)},
       {"in a heading", W(1, kInHeading), W(1)},
       {"in the description", W(0, kInDescription), W(0)},
       {"in the address", W(1, kInUrl), W(1)},

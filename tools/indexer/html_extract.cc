@@ -209,6 +209,7 @@ struct Walker {
       EndBlock();
     }
     if (IsHeading(name)) currentKind = BlockKind::kHeading;
+    if (name == "dt") currentKind = BlockKind::kTerm;
   }
 
   void End(std::string_view name) {

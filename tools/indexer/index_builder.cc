@@ -32,11 +32,18 @@ constexpr const char kBlockBreakText[] = "[br]";
 // and its phrase pre-check turns a page away when two words share none.
 // Bits marking where on the page a word stands would make that factor
 // outweigh the word weights (a short page, or one that mentions everything
-// everywhere, would win every query of several words), so the low seven
-// bits are always set, which also keeps every phrase past the pre-check,
-// and the top bit marks a word of the title: a page whose title holds all
-// of the query's words ranks higher.
-uint8_t LocationFlags(bool inTitle) { return static_cast<uint8_t>(0x7F | (inTitle ? 0x80 : 0)); }
+// everywhere, would win every query of several words), so the bits of
+// kLocationBase are always set, which also keeps every phrase past the
+// pre-check, and kLocationTitle marks a word of the title: a page whose
+// title holds all of the query's words ranks higher, by a factor of 1.17
+// for each word after the first (3.0 / 2.57) - enough to put such a page
+// first among pages of equal weights, not above a page with clearly more of
+// the words, which the weights (where the title counts too) already tell.
+constexpr uint8_t kLocationBase = 0xBF;
+constexpr uint8_t kLocationTitle = 0x40;
+uint8_t LocationFlags(bool inTitle) {
+  return static_cast<uint8_t>(kLocationBase | (inTitle ? kLocationTitle : 0));
+}
 
 }  // namespace
 
@@ -46,7 +53,10 @@ IndexBuilder::IndexBuilder(WordNormaliser* normaliser, std::string joinChars,
       // The buffer and the copy its sort makes.
       pendingLimit_(std::max<std::size_t>(1, listBufferBytes / (2 * sizeof(PendingPosting)))),
       scratchDir_(std::move(scratchDir)),
-      splitClasses_(MakeSplitClasses(joinChars)) {
+      splitClasses_(MakeSplitClasses(joinChars)),
+      compounds_(
+          joinChars, [this](uint32_t word) { return std::string_view(words_[word].base); },
+          LocationFlags) {
   // The marks every site has, in a fixed order, so that their numbers do not
   // depend on the pages.
   for (const char* s : {".", ",", ";", ":", "!", "?", ")", "]"}) ReservedToken(PieceKind::kSuffix, s);
@@ -160,6 +170,7 @@ void IndexBuilder::AddBlock(const std::string& text, bool title, bool heading,
   if (!tokens.empty() && tokens.back().wordId != kBlockBreakToken) {
     tokens.push_back({kBlockBreakToken, 0});
   }
+  if (keepCompounds_) compounds_.StartBlock();
   for (const TextPiece& piece : pieces_) {
     if (tokens.size() >= maxTokens) {
       *truncated = true;
@@ -168,9 +179,18 @@ void IndexBuilder::AddBlock(const std::string& text, bool title, bool heading,
     if (piece.kind != PieceKind::kWord) {
       const uint32_t id = ReservedToken(piece.kind, piece.text);
       if (id != kNoWord) tokens.push_back({id, 0});
+      if (keepCompounds_) {
+        if (piece.kind == PieceKind::kJoiner && id != kNoWord) {
+          compounds_.Joiner(piece.text);
+        } else {
+          compounds_.Other();
+        }
+      }
       continue;
     }
     if (cjkPairs_ && MayHoldCjk(piece.text)) {
+      // A piece with letters read as pairs joins no compound.
+      if (keepCompounds_) compounds_.Other();
       if (!AddCjkWord(piece.text, title, heading, maxTokens, page)) {
         *truncated = true;
         return;
@@ -178,13 +198,17 @@ void IndexBuilder::AddBlock(const std::string& text, bool title, bool heading,
       continue;
     }
     const Resolved r = ResolveWord(piece.text, true);
-    if (r.word == kNoWord) continue;
+    if (r.word == kNoWord) {
+      if (keepCompounds_) compounds_.Other();
+      continue;
+    }
     PageStat& stat = StatOf(r.word);
     const auto index = static_cast<uint32_t>(tokens.size());
     if (stat.first == UINT32_MAX) stat.first = index;
     ++stat.count;
     stat.title = stat.title || title;
     stat.heading = stat.heading || heading;
+    if (keepCompounds_) compounds_.Word(r.word, index, title, heading);
     tokens.push_back({kWordBase + r.word, r.variant});
   }
 }
@@ -281,7 +305,8 @@ void IndexBuilder::AddPage(PageWords* words, IndexPageInput page) {
   // at kMaxPageTokens.
   if (words->blocks != nullptr) {
     for (const TextBlock& b : *words->blocks) {
-      AddBlock(b.text, false, b.kind == BlockKind::kHeading, kMaxPageTokens, &page,
+      AddBlock(b.text, false, b.kind == BlockKind::kHeading || b.kind == BlockKind::kTerm,
+               kMaxPageTokens, &page,
                &words->truncated);
     }
   }
@@ -337,6 +362,7 @@ void IndexBuilder::AddPage(PageWords* words, IndexPageInput page) {
     }
   }
   pageTokens_.push_back(static_cast<uint32_t>(page.tokens.size()));
+  if (keepCompounds_) compounds_.EndPage(pageNumber);
   tokens_.swap(page.tokens);
   page.tokens = std::vector<TextTokenInput>();
   pages_.push_back(std::move(page));
@@ -375,7 +401,9 @@ uint8_t IndexBuilder::Weigh(const PendingPosting& p, const SiteWordStats& site) 
 
 bool IndexBuilder::WriteWordMap(const std::string& dir, const std::vector<uint32_t>& order,
                                 const std::vector<uint64_t>& pageTextStart, int dictIdLen,
-                                std::vector<int64_t>* offsets, std::string* error) {
+                                std::vector<IndexWordInput>* entries, std::size_t firstJoined,
+                                std::size_t endJoined, std::vector<int64_t>* offsets,
+                                std::string* error) {
   // Every list's place is known from the counts: the lists follow each
   // other in dictionary order, each 4 bytes of count and 10 an entry.
   std::vector<uint64_t> listAt(words_.size(), 0);
@@ -467,6 +495,28 @@ bool IndexBuilder::WriteWordMap(const std::string& dir, const std::vector<uint32
   for (uint32_t index = 0; index < words_.size(); ++index) {
     if (common_[index] == 0 && written[index] != pageCount_[index]) return damaged();
   }
+  // The joined words' lists (compound_words.h), kept in memory, after the
+  // words'.
+  for (std::size_t e = firstJoined; e < endJoined && e < entries->size(); ++e) {
+    IndexWordInput& w = (*entries)[e];
+    w.wordMapOffset = static_cast<int64_t>(size);
+    bufferAt = size;
+    AppendLittleEndian(&buffer, w.postings.size(), kWordMapCountWidth);
+    for (const PostingInput& post : w.postings) {
+      if (post.page >= pages_.size()) return damaged();
+      const uint64_t position = pageTextStart[post.page] + uint64_t{post.token} * width;
+      if (position > kMaxWordMapPosition) {
+        *error = "the page texts pass the 40-bit positions of the page lists";
+        return false;
+      }
+      uint8_t record[kWordMapEntrySize];
+      EncodeWordMapEntry(WordMapEntry{post.weight, post.flags, post.page, position}, record);
+      buffer.append(reinterpret_cast<const char*>(record), sizeof record);
+    }
+    size += kWordMapCountWidth + uint64_t{w.postings.size()} * kWordMapEntrySize;
+    std::vector<PostingInput>().swap(w.postings);
+    if (!flush()) return false;
+  }
   return out.Close(size, error);
 }
 
@@ -487,6 +537,15 @@ bool IndexBuilder::Finish(const std::string& dir, std::size_t textTail, IndexInp
   layout->suffixes = static_cast<int32_t>(firstOfKind[1] - 1);
   layout->prefixes = static_cast<int32_t>(firstOfKind[2] - 1);
   layout->noSpaces = static_cast<int32_t>(firstOfKind[3] - 1);
+  // The joined words follow the reserved marks.
+  SiteWordStats site;
+  site.pages = static_cast<uint32_t>(pages_.size());
+  uint64_t allWords = 0;
+  for (uint32_t w : pageWords_) allWords += w;
+  site.meanPageWords = pages_.empty() ? 0.0 : static_cast<double>(allWords) / pages_.size();
+  std::vector<IndexWordInput> compounds;
+  compounds_.Finish(site, pageWords_, &compounds);
+  next += static_cast<uint32_t>(compounds.size());
   layout->limit = static_cast<int32_t>(next - 1);
 
   // Words: those on the most pages first, so that search.cgi's scan of the
@@ -530,6 +589,11 @@ bool IndexBuilder::Finish(const std::string& dir, std::size_t textTail, IndexInp
       in->words.push_back(std::move(w));
     }
   }
+  // The joined words' entries; their page lists follow the words' in the
+  // word map.
+  const std::size_t firstCompound = in->words.size();
+  for (IndexWordInput& w : compounds) in->words.push_back(std::move(w));
+  std::vector<IndexWordInput>().swap(compounds);
   for (uint32_t index : order) {
     WordEntry& entry = words_[index];
     IndexWordInput w;
@@ -572,7 +636,10 @@ bool IndexBuilder::Finish(const std::string& dir, std::size_t textTail, IndexInp
     tokenFile_.Close();
   }
   std::vector<int64_t> offsets;
-  if (!WriteWordMap(dir, order, pageTextStart, dictIdLen, &offsets, error)) return false;
+  if (!WriteWordMap(dir, order, pageTextStart, dictIdLen, &in->words, firstCompound, next,
+                    &offsets, error)) {
+    return false;
+  }
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
     if (offsets[rank] != kNoWordMapOffset) in->words[next + rank].wordMapOffset = offsets[rank];
   }

@@ -19,7 +19,8 @@
 //   2 .. S             suffix marks   ". , ; : ! ? ) ]" and other closing runs
 //   S+1 .. P           prefix marks   "( [" and other opening runs
 //   P+1 .. N           joiners        "- / '" and other runs inside a word
-//   N+1 .. L           punctuation standing alone (spaced like words)
+//   N+1 .. C           punctuation standing alone (spaced like words)
+//   C+1 .. L           joined words (compound_words.h), when kept
 //   L+1 ..             the words
 // with S = DictReservedSuffixes, P = DictReservedPrefixes, N =
 // DictReservedNoSpaces and L = DictReservedLimit, the ranges search.cgi's
@@ -32,6 +33,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "compound_words.h"
 #include "index/index_writer.h"
 #include "index/word_lists_writer.h"
 #include "page_content.h"
@@ -88,6 +90,9 @@ class IndexBuilder {
   // Runs of Chinese, Japanese and Korean letters become overlapping pairs
   // (text/cjk_chars.h); off, such a run is a word like any other.
   void SetCjkPairs(bool on) { cjkPairs_ = on; }
+  // Keeps the joined words of the pages as entries of their own (off by
+  // default).
+  void KeepCompounds(bool keep) { keepCompounds_ = keep; }
 
   // Skip words: found by search.cgi but listed as common, with no page list.
   void AddSkipWord(const std::string& word);
@@ -164,9 +169,12 @@ class IndexBuilder {
   void SpillRun();
   bool OpenScratch(SpillFile* file);
   // Writes kerv_wordmap.kdat from the runs and the buffer.
+  // Writes the words' page lists, then those of entries [firstJoined,
+  // endJoined) of `entries` (the joined words), whose offsets it sets.
   bool WriteWordMap(const std::string& dir, const std::vector<uint32_t>& order,
                     const std::vector<uint64_t>& pageTextStart, int dictIdLen,
-                    std::vector<int64_t>* offsets, std::string* error);
+                    std::vector<IndexWordInput>* entries, std::size_t firstJoined,
+                    std::size_t endJoined, std::vector<int64_t>* offsets, std::string* error);
 
   WordNormaliser* normaliser_;
   std::unordered_set<std::string> skipBases_;
@@ -207,6 +215,8 @@ class IndexBuilder {
   std::vector<WordPart> cjkParts_;
   std::vector<std::string_view> cjkChars_;
   std::vector<TextTokenInput> tokens_;
+  bool keepCompounds_ = false;
+  CompoundWords compounds_;
 };
 
 }  // namespace kerv

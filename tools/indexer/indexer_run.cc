@@ -758,6 +758,7 @@ int RunIndexer(const IndexerConfig& given, std::FILE* out, std::FILE* err, RunSu
   IndexBuilder builder(&normaliser, config.wordJoinChars, output.dir(),
                        static_cast<std::size_t>(config.indexMemoryMb) << 20);
   builder.SetCjkPairs(config.cjkBigrams == 1);
+  builder.KeepCompounds(config.phrases == 1 && config.compoundWords == 1);
   for (const std::string& w : config.skipWords) builder.AddSkipWord(w);
   PageIndexer pages{config, report, *summary, builder, output.dir(), {}, {}, false, false, {}};
   for (const std::string& selector : config.skipElements) {

@@ -17,6 +17,8 @@ namespace kerv {
 enum class BlockKind {
   kText,     // paragraphs, list items, cells, other block elements
   kHeading,  // h1 to h6
+  kTerm,     // dt: the term a definition list defines (a reference manual's
+             // function, setting or option), weighed as a heading
 };
 
 struct TextBlock {

@@ -166,6 +166,8 @@ bool MakeSettings(const IndexerConfig& config, const IndexFacts& facts, Settings
   s->CompoundTerms = config.phrases == 1 && config.compoundWords == 1 ? 1 : 0;
   // The links into PDF documents open the page of the first match.
   s->PdfPageLinks = facts.anyPdfDocument ? 1 : 0;
+  // The dictionary then holds the joined words, by which they are ranked.
+  s->CompoundWeights = s->CompoundTerms;
   s->UseDateTime = config.displayDate;
   s->DisplayDate = config.displayDate;
   s->DisplayURL = config.displayUrl;

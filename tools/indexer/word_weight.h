@@ -22,7 +22,9 @@ inline constexpr uint8_t kInUrl = 8;
 
 // Extra occurrences counted for each place.
 inline constexpr double kTitleOccurrences = 2.0;
-inline constexpr double kHeadingOccurrences = 1.0;
+// A heading (or a defined term) names what its section is about: a word
+// there counts for more than a mention in passing.
+inline constexpr double kHeadingOccurrences = 3.0;
 inline constexpr double kDescriptionOccurrences = 5.0;
 inline constexpr double kUrlOccurrences = 5.0;
 // BM25's saturation (k1) and length normalisation (b); a page shorter than

@@ -1,0 +1,111 @@
+#ifndef KERV_INDEXER_COMPOUND_WORDS_H_
+#define KERV_INDEXER_COMPOUND_WORDS_H_
+
+// Joined words as entries of their own. A run of words joined by
+// punctuation inside a run of text (max_connections, os.path.join,
+// write-ahead) gets a dictionary entry keyed by its words joined with the
+// punctuation as it stands, with a page list weighed like a word's: the
+// occurrences of the compound on the page, the page's length and the pages
+// of the site that hold the compound. search.cgi ranks a compound term by
+// that list, not by the sum of its separate words, which credits a page for
+// every mention of a common word such as "max".
+//
+// A compound term finds a part of a longer run too (os.path in
+// os.path.join), so every part of two to kMaxCompoundWords words of a run is
+// recorded. Only the punctuation a query can join words with is kept (the
+// characters of kCompoundJoining outside WordJoinChars); any other piece
+// ends the run. The entries go in the reserved part of the dictionary, which
+// no word search scans, with the key starting with kCompoundKeyMark, a
+// character no query word holds.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "index/index_writer.h"
+#include "word_weight.h"
+
+namespace kerv {
+
+inline constexpr std::size_t kMaxCompoundWords = 6;
+inline constexpr char kCompoundKeyMark = '[';
+inline constexpr char kCompoundJoining[] = "-._'$,:&/\\+#";
+// Distinct compounds kept; later new ones are left out (their terms are then
+// ranked by their words, as on an index without compound entries).
+inline constexpr std::size_t kMaxCompounds = std::size_t{1} << 20;
+
+class CompoundWords {
+ public:
+  // `joinChars`: WordJoinChars, whose characters belong to words. `baseOf`
+  // gives the base text of a word number of the builder; `flagsOf` the
+  // location flags of an entry (in the title or not).
+  CompoundWords(const std::string& joinChars, std::function<std::string_view(uint32_t)> baseOf,
+                std::function<uint8_t(bool)> flagsOf);
+
+  // The pieces of one block of a page, in order. A run never crosses a
+  // block.
+  void StartBlock();
+  void Word(uint32_t word, uint32_t token, bool title, bool heading);
+  void Joiner(std::string_view text);
+  void Other();
+
+  // Closes the page: its compounds become pending entries of page `page`
+  // (pages are numbered in the order they are added, from 0).
+  void EndPage(uint32_t page);
+
+  std::size_t size() const { return keys_.size(); }
+
+  // The entries, in the order of their first appearance, with their page
+  // lists weighed against `site` and `pageWords` (the words of each page).
+  // The collector is empty afterwards.
+  void Finish(const SiteWordStats& site, const std::vector<uint32_t>& pageWords,
+              std::vector<IndexWordInput>* out);
+
+ private:
+  struct Stat {
+    uint32_t compound = 0;
+    uint32_t count = 0;
+    uint32_t first = 0;
+    bool title = false;
+    bool heading = false;
+  };
+  struct Pending {
+    uint32_t compound;
+    uint32_t page;
+    uint32_t token;
+    uint16_t occurrences;
+    uint8_t places;
+    uint8_t flags;
+  };
+  struct RunWord {
+    uint32_t word;
+    uint32_t token;
+  };
+
+  void Record(std::size_t from, bool title, bool heading);
+
+  bool joins_[256] = {};
+  std::function<std::string_view(uint32_t)> baseOf_;
+  std::function<uint8_t(bool)> flagsOf_;
+  // The run so far: its words, and the joiner after each but the last.
+  std::vector<RunWord> run_;
+  std::vector<std::string> runJoiners_;
+  bool afterJoiner_ = false;   // the last piece was a joiner that may go on the run
+  std::string pendingJoiner_;
+  std::vector<std::string> keys_;
+  std::unordered_map<std::string, uint32_t> index_;
+  std::vector<uint32_t> pageCount_;
+  std::vector<uint32_t> statPage_;
+  std::vector<uint32_t> statSlot_;
+  std::vector<Stat> stats_;
+  uint32_t page_ = 0;
+  std::vector<Pending> pending_;
+  std::string key_;
+};
+
+}  // namespace kerv
+
+#endif  // KERV_INDEXER_COMPOUND_WORDS_H_
