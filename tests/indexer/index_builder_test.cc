@@ -423,8 +423,9 @@ TEST(IndexBuilder, JoinedWordsAreReservedEntriesWithPageLists) {
   Builder b;
   b->KeepCompounds(true);
   b.Add("Os.path.join", {{BlockKind::kText, "call os.path.join and os.path.join; max_connections"}});
-  b.Add("", {{BlockKind::kText, "no os path join here, f-string f string x=y a-"},
+  b.Add("", {{BlockKind::kText, "then os.path.join, max_connections, f-string, x=y; a-"},
              {BlockKind::kText, "b"}});
+  b.Add("", {{BlockKind::kText, "no os path join here, f string x=y a-b"}});
   Built built = b.Finish();
   auto joined = [&](const std::string& key) -> const IndexWordInput* {
     for (int i = 0; i <= built.layout.limit; ++i) {
@@ -437,24 +438,26 @@ TEST(IndexBuilder, JoinedWordsAreReservedEntriesWithPageLists) {
   };
   const IndexWordInput* whole = joined("[os.path.join");
   ASSERT_NE(whole, nullptr);
-  ASSERT_EQ(whole->postings.size(), 1u);
+  ASSERT_EQ(whole->postings.size(), 2u);
   EXPECT_EQ(whole->postings[0].page, 0u);
   EXPECT_EQ(whole->postings[0].token, 1u);  // "os" after "call", in the body
   EXPECT_EQ(whole->postings[0].flags, 0xFF);  // it stands in the title too
-  for (const char* part : {"[os.path", "[path.join", "[max_connections", "[f-string"}) {
+  EXPECT_EQ(whole->postings[1].page, 1u);
+  EXPECT_EQ(whole->postings[1].flags, 0xBF);
+  for (const char* part : {"[os.path", "[path.join", "[max_connections"}) {
     const IndexWordInput* e = joined(part);
     ASSERT_NE(e, nullptr) << part;
-    EXPECT_EQ(e->postings.size(), 1u) << part;
+    EXPECT_EQ(e->postings.size(), 2u) << part;
   }
-  EXPECT_EQ(joined("[f-string")->postings[0].page, 1u);
   // Twice on the page: weighs more than the compound found once.
   EXPECT_GT(whole->postings[0].weight, joined("[max_connections")->postings[0].weight);
-  // Words apart, punctuation a query cannot join words with, and a run
-  // across two blocks make no compound; the words keep their own entries.
-  for (const char* none : {"[os", "[f", "[x=y", "[a-b", "[join"}) {
+  // Words apart, punctuation a query cannot join words with, a run across
+  // two blocks and a compound of a single page make no entry; the words
+  // keep their own.
+  for (const char* none : {"[os", "[f", "[x=y", "[a-b", "[join", "[f-string"}) {
     EXPECT_EQ(joined(none), nullptr) << none;
   }
-  EXPECT_EQ(built.Word("os").postings.size(), 2u);
+  EXPECT_EQ(built.Word("os").postings.size(), 3u);
 }
 
 TEST(IndexBuilder, JoinedWordsAreKeptOnlyWhenAsked) {

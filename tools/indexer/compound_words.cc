@@ -18,10 +18,11 @@ void CompoundWords::StartBlock() { Other(); }
 void CompoundWords::Other() {
   run_.clear();
   runJoiners_.clear();
+  runJoinerIds_.clear();
   afterJoiner_ = false;
 }
 
-void CompoundWords::Joiner(std::string_view text) {
+void CompoundWords::Joiner(std::string_view text, uint32_t id) {
   // A joiner continues the run only right after a word and only when a
   // query can type it.
   bool typable = !text.empty() && !run_.empty() && !afterJoiner_;
@@ -31,6 +32,7 @@ void CompoundWords::Joiner(std::string_view text) {
     return;
   }
   pendingJoiner_.assign(text);
+  pendingJoinerId_ = id;
   afterJoiner_ = true;
 }
 
@@ -39,33 +41,64 @@ void CompoundWords::Word(uint32_t word, uint32_t token, bool title, bool heading
     // A word not joined to the one before starts a new run.
     run_.clear();
     runJoiners_.clear();
+    runJoinerIds_.clear();
     run_.push_back({word, token});
     return;
   }
   afterJoiner_ = false;
   runJoiners_.push_back(pendingJoiner_);
+  runJoinerIds_.push_back(pendingJoinerId_);
   run_.push_back({word, token});
   // Only the parts of the run that end at this word are new; a long run
   // keeps its last kMaxCompoundWords words.
   if (run_.size() > kMaxCompoundWords) {
     run_.erase(run_.begin());
     runJoiners_.erase(runJoiners_.begin());
+    runJoinerIds_.erase(runJoinerIds_.begin());
   }
-  for (std::size_t from = 0; from + 1 < run_.size(); ++from) Record(from, title, heading);
+  // The parts are found by a hash of their word and joiner numbers, grown
+  // from the last word backwards; the key text is made once per compound.
+  uint64_t hash = Mix(0x9E3779B97F4A7C15ull, run_.back().word);
+  for (std::size_t from = run_.size() - 1; from-- > 0;) {
+    hash = Mix(Mix(hash, runJoinerIds_[from]), run_[from].word);
+    Record(from, hash, title, heading);
+  }
 }
 
-void CompoundWords::Record(std::size_t from, bool title, bool heading) {
-  key_.assign(1, kCompoundKeyMark);
-  for (std::size_t k = from; k < run_.size(); ++k) {
-    key_.append(baseOf_(run_[k].word));
-    if (k + 1 < run_.size()) key_.append(runJoiners_[k]);
+uint64_t CompoundWords::Mix(uint64_t hash, uint32_t value) {
+  hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+  return hash * 0xFF51AFD7ED558CCDull;
+}
+
+bool CompoundWords::Same(uint32_t compound, std::size_t from) const {
+  const std::size_t at = partsAt_[compound];
+  const std::size_t words = run_.size() - from;
+  if (partsAt_[compound + 1] - at != 2 * words - 1) return false;
+  for (std::size_t k = 0; k < words; ++k) {
+    if (parts_[at + 2 * k] != run_[from + k].word) return false;
+    if (k + 1 < words && parts_[at + 2 * k + 1] != runJoinerIds_[from + k]) return false;
   }
-  auto found = index_.find(key_);
+  return true;
+}
+
+void CompoundWords::Record(std::size_t from, uint64_t hash, bool title, bool heading) {
+  auto found = index_.find(hash);
+  if (found != index_.end() && !Same(found->second, from)) return;  // a clash: left out
   if (found == index_.end()) {
     if (keys_.size() >= kMaxCompounds) return;
     const auto id = static_cast<uint32_t>(keys_.size());
-    found = index_.emplace(key_, id).first;
-    keys_.push_back(key_);
+    found = index_.emplace(hash, id).first;
+    std::string key(1, kCompoundKeyMark);
+    for (std::size_t k = from; k < run_.size(); ++k) {
+      key.append(baseOf_(run_[k].word));
+      parts_.push_back(run_[k].word);
+      if (k + 1 < run_.size()) {
+        key.append(runJoiners_[k]);
+        parts_.push_back(runJoinerIds_[k]);
+      }
+    }
+    partsAt_.push_back(parts_.size());
+    keys_.push_back(std::move(key));
     pageCount_.push_back(0);
     statPage_.push_back(UINT32_MAX);
     statSlot_.push_back(0);
@@ -99,9 +132,12 @@ void CompoundWords::EndPage(uint32_t page) {
 
 void CompoundWords::Finish(const SiteWordStats& site, const std::vector<uint32_t>& pageWords,
                            std::vector<IndexWordInput>* out) {
-  const std::size_t first = out->size();
-  out->reserve(first + keys_.size());
+  // A compound on a single page is left out: its term finds that page
+  // alone, and its weight could not change the order.
+  std::vector<uint32_t> slot(keys_.size(), UINT32_MAX);
   for (std::size_t c = 0; c < keys_.size(); ++c) {
+    if (pageCount_[c] < kMinCompoundPages) continue;
+    slot[c] = static_cast<uint32_t>(out->size());
     IndexWordInput w;
     w.word = std::move(keys_[c]);
     w.postings.reserve(pageCount_[c]);
@@ -109,6 +145,7 @@ void CompoundWords::Finish(const SiteWordStats& site, const std::vector<uint32_t
   }
   // Pending entries are in page order: each list comes out in page order.
   for (const Pending& p : pending_) {
+    if (slot[p.compound] == UINT32_MAX) continue;
     PostingInput post;
     post.page = p.page;
     post.weight = WordWeight({.occurrences = p.occurrences,
@@ -118,10 +155,12 @@ void CompoundWords::Finish(const SiteWordStats& site, const std::vector<uint32_t
                              site);
     post.flags = p.flags;
     post.token = p.token;
-    (*out)[first + p.compound].postings.push_back(post);
+    (*out)[slot[p.compound]].postings.push_back(post);
   }
   keys_.clear();
   index_.clear();
+  parts_.clear();
+  partsAt_.assign(1, 0);
   pageCount_.clear();
   statPage_.clear();
   statSlot_.clear();

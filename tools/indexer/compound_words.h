@@ -36,6 +36,8 @@ inline constexpr char kCompoundJoining[] = "-._'$,:&/\\+#";
 // Distinct compounds kept; later new ones are left out (their terms are then
 // ranked by their words, as on an index without compound entries).
 inline constexpr std::size_t kMaxCompounds = std::size_t{1} << 20;
+// Pages a compound must stand on to be kept.
+inline constexpr uint32_t kMinCompoundPages = 2;
 
 class CompoundWords {
  public:
@@ -49,7 +51,8 @@ class CompoundWords {
   // block.
   void StartBlock();
   void Word(uint32_t word, uint32_t token, bool title, bool heading);
-  void Joiner(std::string_view text);
+  // `id`: the builder's number of the joiner's text.
+  void Joiner(std::string_view text, uint32_t id);
   void Other();
 
   // Closes the page: its compounds become pending entries of page `page`
@@ -58,8 +61,9 @@ class CompoundWords {
 
   std::size_t size() const { return keys_.size(); }
 
-  // The entries, in the order of their first appearance, with their page
-  // lists weighed against `site` and `pageWords` (the words of each page).
+  // The entries of the compounds on kMinCompoundPages pages or more, in the
+  // order of their first appearance, with their page lists weighed against
+  // `site` and `pageWords` (the words of each page).
   // The collector is empty afterwards.
   void Finish(const SiteWordStats& site, const std::vector<uint32_t>& pageWords,
               std::vector<IndexWordInput>* out);
@@ -85,7 +89,10 @@ class CompoundWords {
     uint32_t token;
   };
 
-  void Record(std::size_t from, bool title, bool heading);
+  static uint64_t Mix(uint64_t hash, uint32_t value);
+  // Whether compound `compound` is the part of the run from word `from`.
+  bool Same(uint32_t compound, std::size_t from) const;
+  void Record(std::size_t from, uint64_t hash, bool title, bool heading);
 
   bool joins_[256] = {};
   std::function<std::string_view(uint32_t)> baseOf_;
@@ -93,17 +100,22 @@ class CompoundWords {
   // The run so far: its words, and the joiner after each but the last.
   std::vector<RunWord> run_;
   std::vector<std::string> runJoiners_;
+  std::vector<uint32_t> runJoinerIds_;
   bool afterJoiner_ = false;   // the last piece was a joiner that may go on the run
   std::string pendingJoiner_;
+  uint32_t pendingJoinerId_ = 0;
   std::vector<std::string> keys_;
-  std::unordered_map<std::string, uint32_t> index_;
+  // Compounds by the hash of their parts; parts_[partsAt_[c] ..
+  // partsAt_[c + 1]) are compound c's word and joiner numbers, alternating.
+  std::unordered_map<uint64_t, uint32_t> index_;
+  std::vector<uint32_t> parts_;
+  std::vector<std::size_t> partsAt_ = std::vector<std::size_t>(1, 0);
   std::vector<uint32_t> pageCount_;
   std::vector<uint32_t> statPage_;
   std::vector<uint32_t> statSlot_;
   std::vector<Stat> stats_;
   uint32_t page_ = 0;
   std::vector<Pending> pending_;
-  std::string key_;
 };
 
 }  // namespace kerv

@@ -181,7 +181,7 @@ void IndexBuilder::AddBlock(const std::string& text, bool title, bool heading,
       if (id != kNoWord) tokens.push_back({id, 0});
       if (keepCompounds_) {
         if (piece.kind == PieceKind::kJoiner && id != kNoWord) {
-          compounds_.Joiner(piece.text);
+          compounds_.Joiner(piece.text, id);
         } else {
           compounds_.Other();
         }
