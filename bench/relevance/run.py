@@ -181,6 +181,14 @@ def main():
         for c in ["all"] + CLASSES:
             if ks[c].n:
                 print(line(c, ks[c], os_[c]))
+        # The goal: ahead on top-1 and top-3, and no class where Omega wins
+        # by more than one question.
+        behind = [c for c in CLASSES if ks[c].n and (os_[c].top1 - ks[c].top1 > 1 or
+                                                     os_[c].top3 - ks[c].top3 > 1)]
+        print("  goal: ahead on top-1 %s, on top-3 %s; classes where Omega wins by more than one: %s" %
+              ("yes" if ks["all"].top1 > os_["all"].top1 else "no",
+               "yes" if ks["all"].top3 > os_["all"].top3 else "no",
+               ", ".join(behind) or "none"))
         print("  hits of the compound-word questions (Kerv / Omega):")
         for query, kt, ot in hits:
             print("    %-22s %6d %6d" % (query, kt, ot))

@@ -249,6 +249,10 @@ TEST(PageText, ACompoundRanksByItsOwnOccurrences) {
   EXPECT_EQ(site.Urls("kerv_query=size+-max_connections"), (std::vector<std::string>{}));
   EXPECT_EQ(site.Urls("kerv_query=memory+max_connections"),
             (std::vector<std::string>{"/setting.html"}));
+  // The joined forms are no words: a pattern does not match them.
+  for (const char* pattern : {"kerv_query=max*", "kerv_query=*connections", "kerv_query=*"}) {
+    EXPECT_EQ(site.Search(pattern).find("[max"), std::string::npos) << pattern;
+  }
   site.SetSetting("CompoundWeights = 1", "CompoundWeights = 0");
   EXPECT_EQ(site.Urls("kerv_query=max_connections"),
             (std::vector<std::string>{"/words.html", "/setting.html"}));
