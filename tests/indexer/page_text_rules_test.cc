@@ -258,6 +258,21 @@ TEST(PageText, ACompoundRanksByItsOwnOccurrences) {
             (std::vector<std::string>{"/words.html", "/setting.html"}));
 }
 
+// The term a definition list defines weighs as a heading: a reference page
+// that defines a name ranks above a page that mentions it; it never becomes
+// a page's title.
+TEST(PageText, ADefinedTermWeighsAsAHeading) {
+  Site site({{"text.html", Page("One", "<p>The widgets setting, about the limit.</p>")},
+             {"zterm.html", Page("Two", "<dl><dt>widgets</dt><dd>The setting, about the limit."
+                                       "</dd></dl>")},
+             {"untitled.html", "<html><body><dl><dt>gadgets</dt><dd>x</dd></dl>"
+                               "<h1>Real heading</h1><p>text</p></body></html>"}},
+            {});
+  EXPECT_EQ(site.Urls("kerv_query=widgets"),
+            (std::vector<std::string>{"/zterm.html", "/text.html"}));
+  EXPECT_NE(site.Search("kerv_query=gadgets").find(">Real heading</a>"), std::string::npos);
+}
+
 TEST(PageText, NumbersStayWholeInSnippets) {
   Site site({{"a.html", Page("Notes", "<p>Install the new version 3.11.2 today; the timer fires at "
                                       "10:30 sharp, eps is 1.5e-3 and the host is 192.168.0.1 "

@@ -35,7 +35,7 @@ inline constexpr char kCompoundKeyMark = '[';
 inline constexpr char kCompoundJoining[] = "-._'$,:&/\\+#";
 // Distinct compounds kept; later new ones are left out (their terms are then
 // ranked by their words, as on an index without compound entries).
-inline constexpr std::size_t kMaxCompounds = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxCompounds = std::size_t{1} << 19;
 // Pages a compound must stand on to be kept.
 inline constexpr uint32_t kMinCompoundPages = 2;
 
