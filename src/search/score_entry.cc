@@ -34,24 +34,10 @@ void AddToPage(SearchEngine& engine, PageHit& h, uint32_t w, uint64_t pos, uint8
     // count to 0 and hide the pages that did match.
     if (h.score != 0) --st.pagesWithScore;
     h.score = 0;
-  } else if (h.score == 0) {
-    h.score = w;
-    h.contextPos[0] = pos;
-    h.flags = flags;
+    ++h.termsMatched;
+  } else if (AddScore(engine.settings, &h, w, pos, flags)) {
     ++st.pagesWithScore;
-  } else {
-    h.score += h.score <= kScoreCap ? w : 1;
-    if (h.termsMatched > 0 &&
-        static_cast<int64_t>(h.termsMatched) < engine.settings.MaxContextKeywords) {
-      if (h.contextPos[1] == 0) {
-        h.contextPos[1] = pos;
-      } else if (h.contextPos[2] == 0) {
-        h.contextPos[2] = pos;
-      }
-    }
-    h.flags &= flags;
   }
-  ++h.termsMatched;
 }
 
 void UpdateKeyRange(SearchEngine& engine, uint32_t page, const PageHit& h) {
@@ -69,6 +55,45 @@ void UpdateKeyRange(SearchEngine& engine, uint32_t page, const PageHit& h) {
 
 }  // namespace
 
+bool AddScore(const Settings& s, PageHit* hit, uint32_t w, uint64_t pos, uint8_t flags) {
+  PageHit& h = *hit;
+  const bool fresh = h.score == 0;
+  if (fresh) {
+    h.score = w;
+    h.contextPos[0] = pos;
+    h.flags = flags;
+  } else {
+    h.score += h.score <= kScoreCap ? w : 1;
+    if (h.termsMatched > 0 && static_cast<int64_t>(h.termsMatched) < s.MaxContextKeywords) {
+      if (h.contextPos[1] == 0) {
+        h.contextPos[1] = pos;
+      } else if (h.contextPos[2] == 0) {
+        h.contextPos[2] = pos;
+      }
+    }
+    h.flags &= flags;
+  }
+  ++h.termsMatched;
+  return fresh;
+}
+
+void AdvanceProgress(PageHit* hit, int32_t term, int64_t required) {
+  if (hit->termProgress == static_cast<uint32_t>(term) ||
+      static_cast<int64_t>(hit->termProgress) == required) {
+    ++hit->termProgress;
+  }
+}
+
+int64_t RequiredBefore(const SearchEngine& engine, int32_t term) {
+  const QueryTerms& qt = engine.query.qt;
+  return static_cast<int64_t>(term) - qt.excludedCount - qt.skippedCount;
+}
+
+void CountScoredPage(SearchEngine& engine, uint32_t page, const PageHit& hit) {
+  ++engine.search.pagesWithScore;
+  UpdateKeyRange(engine, page, hit);
+}
+
 uint16_t BoostedWeight(uint8_t weight, uint8_t boost) {
   if (boost == 0) return weight;
   double gain = static_cast<double>(boost) / 10.0 * static_cast<double>(weight);
@@ -76,35 +101,9 @@ uint16_t BoostedWeight(uint8_t weight, uint8_t boost) {
   return static_cast<uint16_t>(static_cast<double>(static_cast<float>(gain)) + 0.5);
 }
 
-uint16_t FirstHitWeight(const SearchEngine& engine, const WordMapEntry& entry) {
+uint16_t EntryWeight(const SearchEngine& engine, const WordMapEntry& entry) {
   if (entry.weight == 0 || entry.pageIndex >= engine.search.hits.numPages) return 0;
   return BoostedWeight(entry.weight, PageBoost(engine, static_cast<int32_t>(entry.pageIndex)));
-}
-
-void FillFirstHit(const SearchEngine& engine, int32_t term, const WordMapEntry& entry, uint16_t weight,
-                  PageHit* hit) {
-  // As AddToPage and the match-all progress of ScoreEntry leave a page's
-  // fresh accumulator.
-  *hit = PageHit{};
-  hit->score = weight;
-  hit->contextPos[0] = entry.position;
-  hit->flags = entry.flags;
-  hit->termsMatched = 1;
-  const QueryTerms& qt = engine.query.qt;
-  int64_t required = static_cast<int64_t>(term) - qt.excludedCount - qt.skippedCount;
-  if (term == 0 || required == 0) hit->termProgress = 1;
-}
-
-bool FirstHit(const SearchEngine& engine, int32_t term, const WordMapEntry& entry, PageHit* hit) {
-  const uint16_t w = FirstHitWeight(engine, entry);
-  if (w == 0) return false;
-  FillFirstHit(engine, term, entry, w, hit);
-  return true;
-}
-
-void CountFirstHit(SearchEngine& engine, uint32_t page, const PageHit& hit) {
-  ++engine.search.pagesWithScore;
-  UpdateKeyRange(engine, page, hit);
 }
 
 EntryStatus ScoreEntry(SearchEngine& engine, int32_t term, const WordMapEntry& entry,
@@ -159,12 +158,7 @@ EntryStatus ScoreEntry(SearchEngine& engine, int32_t term, const WordMapEntry& e
   UpdateKeyRange(engine, page, h);
 
   // Match-all progress: the page has every earlier required term.
-  const QueryTerms& qt = engine.query.qt;
-  int64_t required = static_cast<int64_t>(term) - qt.excludedCount - qt.skippedCount;
-  if (h.termProgress == static_cast<uint32_t>(term) ||
-      static_cast<int64_t>(h.termProgress) == required) {
-    ++h.termProgress;
-  }
+  AdvanceProgress(&h, term, RequiredBefore(engine, term));
   return EntryStatus::kContinue;
 }
 

@@ -32,22 +32,25 @@ enum class EntryStatus {
 EntryStatus ScoreEntry(SearchEngine& engine, int32_t term, const WordMapEntry& entry,
                        bool excluded, bool isPhrase);
 
-// The accumulator a page would have after `entry`, the first entry of a
-// term that is neither excluded nor a phrase, when nothing else touched the
-// page: true when the entry scores (a weight, a page below NumPages with an
-// accumulator, a boosted weight above 0). Changes nothing; the page must be
+// The boosted weight an entry earns: 0 when it does not score (no weight, a
+// page without an accumulator, a boosted weight of 0). The page must be
 // valid (CheckWordMapPage).
-bool FirstHit(const SearchEngine& engine, int32_t term, const WordMapEntry& entry, PageHit* hit);
+uint16_t EntryWeight(const SearchEngine& engine, const WordMapEntry& entry);
 
-// FirstHit in two steps: the boosted weight the entry earns (0 when it does
-// not score), and the accumulator for that weight when it is above 0.
-uint16_t FirstHitWeight(const SearchEngine& engine, const WordMapEntry& entry);
-void FillFirstHit(const SearchEngine& engine, int32_t term, const WordMapEntry& entry, uint16_t weight,
-                  PageHit* hit);
+// Adds boosted weight `w` (above 0) of an entry at `pos` with `flags` of a
+// term that is not excluded to the accumulator, as ScoreEntry does: true
+// when the page had no score before.
+bool AddScore(const Settings& s, PageHit* hit, uint32_t w, uint64_t pos, uint8_t flags);
 
-// The search figures ScoreEntry keeps for a page whose accumulator was just
-// made (by FirstHit): the pages with a score and the key range.
-void CountFirstHit(SearchEngine& engine, uint32_t page, const PageHit& hit);
+// The match-all progress rule for an entry of `term`: the page has every
+// earlier required term. `required` is RequiredBefore when it was scored.
+void AdvanceProgress(PageHit* hit, int32_t term, int64_t required);
+int64_t RequiredBefore(const SearchEngine& engine, int32_t term);
+
+// The search figures ScoreEntry keeps for a page scored without it, given
+// the page's accumulator after its last entry: the pages with a score and
+// the key range.
+void CountScoredPage(SearchEngine& engine, uint32_t page, const PageHit& hit);
 
 // The entry weight a page earns: trunc(float(boost / 10 x weight) + 0.5)
 // when the page has a boost, else the weight itself.

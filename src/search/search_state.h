@@ -5,6 +5,7 @@
 // the working data of term lookup, and the outcome that the result pages
 // read. Everything is released by ReleaseSearch (search/search_release.h).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -73,26 +74,36 @@ struct PhraseLists {
   std::vector<std::pair<uint32_t, uint32_t>> joinedEntry;  // (page, entry), sorted
 };
 
-// A search whose scores all come from one page list, each of whose pages
-// appears once in it, needs no accumulators: every page's would hold what
-// its one entry gives (search/score_entry.h, FirstHit). The list is kept and
-// read again by the selection; a second list to score puts it into
-// accumulators first. The list borrows from the word map, which then stays
-// mapped until the selection.
-struct SingleList {
-  bool pending = false;
+// A search whose scores all come from page lists each of whose pages appears
+// once in it needs no accumulators: a page's would hold what its entries in
+// those lists give, added in list order (search/in_place_lists.h). The lists
+// are kept and read again by the selection; a list that cannot be read so
+// puts them into accumulators first. The lists borrow from the word map,
+// which then stays mapped until the selection.
+struct InPlaceList {
   int32_t term = 0;
+  // The match-all progress rule's count of earlier required terms when the
+  // list was scored (the term less the excluded and skipped terms so far).
+  int64_t required = 0;
   PageList list;
-  uint32_t count = 0;     // the entries scored: the time limit may stop early
-  uint32_t progress = 0;  // the termProgress of every page it scored
+  uint32_t count = 0;  // the entries scored: the time limit may stop early
   // The boosted weight of each of the `count` entries scored (0: the entry
   // does not score), so the later walks read no page boost.
   std::vector<uint16_t> weights;
 };
 
+// At most this many lists are read in place: each page of the walks looks
+// at every list.
+inline constexpr std::size_t kMaxInPlaceLists = 8;
+
+struct InPlaceLists {
+  std::vector<InPlaceList> lists;
+  bool pending() const { return !lists.empty(); }
+};
+
 struct SearchState {
   PageHits hits;  // accumulators of the pages the terms touched
-  SingleList single;
+  InPlaceLists inPlace;
   // Every list goes to the accumulators: set by the tests that compare the
   // two ways.
   bool accumulateEveryList = false;

@@ -9,11 +9,10 @@
 #include "index/page_info.h"
 #include "output/error_report.h"
 #include "search/final_score.h"
+#include "search/in_place_lists.h"
 #include "search/meta_criteria.h"
 #include "index/word_map.h"
-#include "search/list_entry.h"
 #include "search/page_hits.h"
-#include "search/score_entry.h"
 #include "search/sort_results.h"
 
 namespace kerv {
@@ -35,7 +34,7 @@ struct BucketMemo {
 };
 
 struct Selection {
-  // Pages of a single list (SearchState::single) that failed the filters:
+  // Pages of the lists read in place (SearchState::inPlace) that failed the filters:
   // their accumulators would have a score of 0.
   std::vector<bool> failed;
   bool dateOrder = false;
@@ -60,25 +59,26 @@ uint32_t Bucket(const Selection& sel, uint32_t key, uint32_t keyMin) {
 }
 
 // Every page with an accumulator, in page order, from the accumulators or
-// from the single list (whose pages ascend). A page of the single list
-// whose score `fn` sets to 0 keeps it for the next walk.
+// from the lists read in place (search/in_place_lists.h). A page of those
+// lists whose score `fn` sets to 0 keeps it for the next walks; after the
+// filtering pass (`filtered`), a page that passed gets the score the
+// filter gave its accumulator.
 template <typename Fn>
-void ForEachHit(SearchEngine& engine, Selection& sel, Fn&& fn) {
+void ForEachHit(SearchEngine& engine, Selection& sel, bool filtered, Fn&& fn) {
   SearchState& st = engine.search;
-  if (!st.single.pending) {
+  if (!st.inPlace.pending()) {
     ForEachPageHit(st.hits, fn);
     return;
   }
-  for (uint32_t k = 0; k < st.single.count; ++k) {
-    const uint16_t w = st.single.weights[k];
-    if (w == 0) continue;
-    const WordMapEntry e = ListEntry(st.single.list, k);
-    PageHit h;
-    FillFirstHit(engine, st.single.term, e, w, &h);
-    if (sel.failed[e.pageIndex]) h.score = 0;
-    fn(e.pageIndex, h);
-    if (h.score == 0) sel.failed[e.pageIndex] = true;
-  }
+  ForEachInPlacePage(engine, [&](uint32_t page, PageHit& h) {
+    if (sel.failed[page]) {
+      h.score = 0;
+    } else if (filtered && !sel.dateOrder) {
+      h.score += (h.termsMatched - 1) * st.maxScore;  // as FilterPages: 32-bit, wrapping
+    }
+    fn(page, h);
+    if (h.score == 0) sel.failed[page] = true;
+  });
 }
 
 uint32_t PageKey(const SearchEngine& engine, const Selection& sel, uint32_t page,
@@ -131,7 +131,7 @@ void FilterPages(SearchEngine& engine, Selection& sel, uint32_t* buckets) {
   SearchState& st = engine.search;
   const bool matchAll = engine.request.andMode != 0;
   // Untouched pages have no score and cannot pass.
-  ForEachHit(engine, sel, [&](uint32_t page, PageHit& h) {
+  ForEachHit(engine, sel, false, [&](uint32_t page, PageHit& h) {
     bool fail = (h.score == 0 || h.termsMatched == 0) && !st.browseByMeta;
     if (s.UseMetaFields != 0 && !fail) {
       uint32_t passed = 0;
@@ -173,7 +173,7 @@ void BuildRecords(SearchEngine& engine, Selection& sel, uint32_t cutoff) {
   const Settings& s = engine.settings;
   SearchState& st = engine.search;
   const bool countAll = s.UseCats == 1 && engine.choices.displayCatSummary == 1 && sel.allCategories;
-  ForEachHit(engine, sel, [&](uint32_t page, const PageHit& h) {
+  ForEachHit(engine, sel, true, [&](uint32_t page, const PageHit& h) {
     if (h.score == 0) return;
     bool cut = Bucket(sel, PageKey(engine, sel, page, h), st.keyMin) < cutoff;
     if (cut) st.resultsCapped = true;
@@ -240,7 +240,7 @@ RunStatus SelectResults(SearchEngine& engine) {
   if (st.hits.blocks == nullptr || (st.pagesWithScore == 0 && !st.browseByMeta)) {
     return RunStatus::kContinue;
   }
-  if (st.single.pending) sel.failed.assign(st.hits.numPages, false);
+  if (st.inPlace.pending()) sel.failed.assign(st.hits.numPages, false);
   // A search on the meta fields alone considers every page.
   if (st.browseByMeta && !TouchAllPageHits(&st.hits)) {
     ReportIndexError(engine, "Error: Out of memory<br />");

@@ -14,6 +14,7 @@
 #include "output/error_report.h"
 #include "search/compound_check.h"
 #include "search/contains_text.h"
+#include "search/in_place_lists.h"
 #include "search/matched_words.h"
 #include "search/list_entry.h"
 #include "search/page_hits.h"
@@ -213,23 +214,34 @@ bool PagesAscendOnce(const SearchEngine& engine, const PageList& list) {
   return true;
 }
 
-// The pending single list into accumulators, as ScoreList would have left
-// them (its figures were counted when it was scored).
-RunStatus PutSingleListInAccumulators(SearchEngine& engine) {
-  SingleList& one = engine.search.single;
-  if (!one.pending) return RunStatus::kContinue;
-  one.pending = false;
-  if (!ReservePageHits(&engine.search.hits, one.count)) return OutOfMemory(engine);
-  for (uint32_t k = 0; k < one.count; ++k) {
-    const uint16_t w = one.weights[k];
-    if (w == 0) continue;
-    const WordMapEntry e = ListEntry(one.list, k);
-    PageHit fresh;
-    FillFirstHit(engine, one.term, e, w, &fresh);
-    PageHit* hit = TouchPageHit(&engine.search.hits, e.pageIndex);
-    if (hit == nullptr) return OutOfMemory(engine);
-    *hit = fresh;
-  }
+// The search figures of the lists read in place, as ScoreEntry would have
+// counted them while scoring them. Done once, when the lists are put into
+// accumulators or when the last term has been looked up.
+void CountInPlacePages(SearchEngine& engine) {
+  ForEachInPlacePage(engine, [&](uint32_t page, const PageHit& h) { CountScoredPage(engine, page, h); });
+}
+
+// The lists read in place into accumulators, as ScoreList would have left
+// them, with their figures counted.
+RunStatus PutInPlaceListsInAccumulators(SearchEngine& engine) {
+  InPlaceLists& in = engine.search.inPlace;
+  if (!in.pending()) return RunStatus::kContinue;
+  CountInPlacePages(engine);
+  uint64_t pages = 0;
+  for (const InPlaceList& l : in.lists) pages += l.count;
+  if (pages > engine.search.hits.numPages) pages = engine.search.hits.numPages;
+  if (!ReservePageHits(&engine.search.hits, static_cast<uint32_t>(pages))) return OutOfMemory(engine);
+  bool full = false;
+  ForEachInPlacePage(engine, [&](uint32_t page, const PageHit& h) {
+    PageHit* hit = full ? nullptr : TouchPageHit(&engine.search.hits, page);
+    if (hit == nullptr) {
+      full = true;
+      return;
+    }
+    *hit = h;
+  });
+  in.lists.clear();
+  if (full) return OutOfMemory(engine);
   return RunStatus::kContinue;
 }
 
@@ -237,14 +249,15 @@ RunStatus PutSingleListInAccumulators(SearchEngine& engine) {
 RunStatus ScoreList(SearchEngine& engine, const TermLookup& t, const PageList& list) {
   SearchState& st = engine.search;
   st.termHits[t.number] += list.count;
-  if (RunStatus s = PutSingleListInAccumulators(engine); s != RunStatus::kContinue) return s;
-  // The first list of the search, when its pages each appear once, is
-  // scored in place: the selection reads it again.
+  // A list of a term that is neither excluded nor a phrase, whose pages each
+  // appear once, is read in place while no accumulator exists: the
+  // selection reads it again.
+  InPlaceLists& in = st.inPlace;
   if (!t.excluded && !t.phrase && !st.browseByMeta && !st.accumulateEveryList && st.hits.count == 0 &&
-      PagesAscendOnce(engine, list)) {
-    SingleList& one = st.single;
-    one = SingleList{};
+      in.lists.size() < kMaxInPlaceLists && PagesAscendOnce(engine, list)) {
+    InPlaceList& one = in.lists.emplace_back();
     one.term = t.number;
+    one.required = RequiredBefore(engine, t.number);
     one.list = list;
     one.weights.resize(list.count);
     for (uint32_t k = 0; k < list.count; ++k) {
@@ -252,19 +265,12 @@ RunStatus ScoreList(SearchEngine& engine, const TermLookup& t, const PageList& l
         st.searchCutShort = true;
         break;
       }
-      const WordMapEntry e = ListEntry(list, k);
-      const uint16_t w = FirstHitWeight(engine, e);
-      one.weights[k] = w;
-      if (w != 0) {
-        PageHit hit;
-        FillFirstHit(engine, t.number, e, w, &hit);
-        CountFirstHit(engine, e.pageIndex, hit);
-      }
+      one.weights[k] = EntryWeight(engine, ListEntry(list, k));
       one.count = k + 1;
     }
-    one.pending = true;
     return RunStatus::kContinue;
   }
+  if (RunStatus s = PutInPlaceListsInAccumulators(engine); s != RunStatus::kContinue) return s;
   if (!ReservePageHits(&st.hits, list.count)) return OutOfMemory(engine);
   for (uint32_t k = 0; k < list.count; ++k) {
     if (SearchTimeExceededAt(engine, k)) {
@@ -446,12 +452,13 @@ RunStatus LookUpTerms(SearchEngine& engine) {
     if (status != RunStatus::kContinue) return status;
   }
 
+  CountInPlacePages(engine);
   if (engine.request.sortOrder != 1) {
     st.keyMax = st.maxTermsMatched * st.maxScore;  // 32-bit, wrapping
     st.keyMin = 0;
   }
-  // A single list still to be read keeps the word map.
-  if (!st.single.pending) CloseWordMap(engine);
+  // Lists still to be read keep the word map.
+  if (!st.inPlace.pending()) CloseWordMap(engine);
   return RunStatus::kContinue;
 }
 

@@ -208,6 +208,8 @@ struct Outcome {
   std::vector<uint32_t> termHits;
   std::string printed;   // straight to the output (errors)
   std::string section9;  // skipped words block
+  uint32_t accumulators = 0;     // pages given an accumulator
+  std::size_t listsInPlace = 0;  // page lists the selection read in place
 };
 
 // Results sorted by score descending, ties by page, for comparison where
@@ -284,6 +286,8 @@ inline Outcome RunQuery(const std::string& dir, const Query& q) {
   out.anyCategoryCounted = st.anyCategoryCounted;
   out.displayCatSummary = e.choices.displayCatSummary;
   out.matchedWords = st.matchedWords;
+  out.accumulators = st.hits.count;
+  out.listsInPlace = st.inPlace.lists.size();
   if (st.termHits != nullptr) out.termHits.assign(st.termHits, st.termHits + st.numTermHits);
   const TextBuffer& s9 = e.output.sections[SectionIndex(Section::kSummary)];
   if (s9.data != nullptr) out.section9.assign(s9.data, s9.length);

@@ -420,62 +420,177 @@ TEST_F(SearchSiteTest, ByDate) {
   EXPECT_EQ(o.results.front(), (std::pair<uint32_t, uint32_t>{kGreenApplesBoosted, 9}));
 }
 
-// A search whose scores come from one page list reads it in place instead
-// of filling accumulators; every figure of the outcome is as with them.
-TEST_F(SearchSiteTest, OneListInPlaceAsWithAccumulators) {
-  std::vector<Query> queries;
-  for (const char* text : {"apples", "red", "bulk", "the apples", "apples -red", "red -apples",
-                           "appl*", "port*", "apples pears", "\"red apples\"", "zebra",
-                           "paradise fruit", "item"}) {
-    Query q;
-    q.text = text;
-    queries.push_back(q);
-    q.andMode = 1;
-    queries.push_back(q);
-    q.andMode = 0;
-    q.sortOrder = 1;
-    queries.push_back(q);
-  }
-  for (std::vector<int32_t> cats : {std::vector<int32_t>{0}, std::vector<int32_t>{1, 2}}) {
-    Query q;
-    q.text = "apples";
-    q.cats = cats;
-    q.tweak = [](SearchEngine& e) { e.choices.displayCatSummary = 1; };
-    queries.push_back(q);
-  }
-  Query meta;
-  meta.text = "item";
-  meta.meta = {{kColour, "1"}};
-  queries.push_back(meta);
-  Query cut;
-  cut.text = "bulk";
-  cut.tweak = [](SearchEngine& e) { e.settingsStore.MaxSearchTime = 0; };
-  queries.push_back(cut);
+// Every figure of two outcomes of the same query.
+void ExpectSameOutcome(const Outcome& a, const Outcome& b, const std::string& what) {
+  EXPECT_EQ(a.searched, b.searched) << what;
+  EXPECT_EQ(a.results, b.results) << what;
+  EXPECT_EQ(a.contextPositions, b.contextPositions) << what;
+  EXPECT_EQ(a.totalMatches, b.totalMatches) << what;
+  EXPECT_EQ(a.allTermsMatches, b.allTermsMatches) << what;
+  EXPECT_EQ(a.resultSlots, b.resultSlots) << what;
+  EXPECT_EQ(a.cutShort, b.cutShort) << what;
+  EXPECT_EQ(a.capped, b.capped) << what;
+  EXPECT_EQ(a.categoryCounts, b.categoryCounts) << what;
+  EXPECT_EQ(a.anyCategoryCounted, b.anyCategoryCounted) << what;
+  EXPECT_EQ(a.matchedWords, b.matchedWords) << what;
+  EXPECT_EQ(a.termHits, b.termHits) << what;
+  EXPECT_EQ(a.printed, b.printed) << what;
+  EXPECT_EQ(a.section9, b.section9) << what;
+}
 
+// Runs each query as it is and with every list put into accumulators, and
+// expects the same outcome. Returns the outcomes as they are.
+std::vector<Outcome> CompareWithAccumulators(const std::string& dir, const std::vector<Query>& queries) {
+  std::vector<Outcome> outcomes;
   for (const Query& q : queries) {
     Query accumulated = q;
     accumulated.tweak = [&q](SearchEngine& e) {
       if (q.tweak) q.tweak(e);
       e.search.accumulateEveryList = true;
     };
-    const Outcome a = Run(q);
-    const Outcome b = Run(accumulated);
+    const Outcome a = RunQuery(dir, q);
+    const Outcome b = RunQuery(dir, accumulated);
     const std::string what = q.text + " and " + std::to_string(q.andMode) + " sort " +
                              std::to_string(q.sortOrder) + " cats " + std::to_string(q.cats.size());
-    EXPECT_EQ(a.searched, b.searched) << what;
-    EXPECT_EQ(a.results, b.results) << what;
-    EXPECT_EQ(a.contextPositions, b.contextPositions) << what;
-    EXPECT_EQ(a.totalMatches, b.totalMatches) << what;
-    EXPECT_EQ(a.allTermsMatches, b.allTermsMatches) << what;
-    EXPECT_EQ(a.resultSlots, b.resultSlots) << what;
-    EXPECT_EQ(a.cutShort, b.cutShort) << what;
-    EXPECT_EQ(a.capped, b.capped) << what;
-    EXPECT_EQ(a.categoryCounts, b.categoryCounts) << what;
-    EXPECT_EQ(a.anyCategoryCounted, b.anyCategoryCounted) << what;
-    EXPECT_EQ(a.matchedWords, b.matchedWords) << what;
-    EXPECT_EQ(a.termHits, b.termHits) << what;
-    EXPECT_EQ(a.printed, b.printed) << what;
-    EXPECT_EQ(a.section9, b.section9) << what;
+    ExpectSameOutcome(a, b, what);
+    EXPECT_EQ(b.listsInPlace, 0u) << what;
+    outcomes.push_back(a);
+  }
+  return outcomes;
+}
+
+// Each text in any mode, in all mode and in date order.
+std::vector<Query> EveryMode(std::initializer_list<const char*> texts) {
+  std::vector<Query> queries;
+  for (const char* text : texts) {
+    Query q;
+    q.text = text;
+    queries.push_back(q);
+    q.andMode = 1;
+    queries.push_back(q);
+    q.sortOrder = 1;
+    queries.push_back(q);
+    q.andMode = 0;
+    queries.push_back(q);
+  }
+  return queries;
+}
+
+// A search whose scores come from page lists that each hold a page once
+// reads them in place instead of filling accumulators; every figure of the
+// outcome is as with them.
+TEST_F(SearchSiteTest, ListsInPlaceAsWithAccumulators) {
+  std::vector<Query> queries =
+      EveryMode({"apples", "red", "bulk", "the apples", "apples -red", "red -apples", "appl*", "port*",
+                 "apples pears", "\"red apples\"", "zebra", "paradise fruit", "item", "red apples",
+                 "apples red green", "red red", "the apples -red", "the apples the", "bulk apples",
+                 "apples bulk", "apples zebra", "zebra apples", "red \"red apples\"", "port* red"});
+  for (std::vector<int32_t> cats : {std::vector<int32_t>{0}, std::vector<int32_t>{1, 2}}) {
+    for (const char* text : {"apples", "red apples"}) {
+      for (int32_t andMode : {0, 1}) {
+        Query q;
+        q.text = text;
+        q.andMode = andMode;
+        q.cats = cats;
+        q.tweak = [](SearchEngine& e) { e.choices.displayCatSummary = 1; };
+        queries.push_back(q);
+      }
+    }
+  }
+  Query meta;
+  meta.text = "item";
+  meta.meta = {{kColour, "1"}};
+  queries.push_back(meta);
+  meta.text = "item red";
+  queries.push_back(meta);
+  Query cut;
+  cut.text = "bulk";
+  cut.tweak = [](SearchEngine& e) { e.settingsStore.MaxSearchTime = 0; };
+  queries.push_back(cut);
+  cut.text = "bulk apples";
+  queries.push_back(cut);
+  CompareWithAccumulators(dir_->path(), queries);
+}
+
+// A site of many pages sharing words of very different list lengths, with
+// boosts (one too small to leave a weight), dates and categories, so that
+// two and three lists merge over more than the 1000 results kept.
+void DescribeWideSite(FixtureSite* site) {
+  SettingsInput& s = site->settings;
+  s.AllowExactPhrase = 1;
+  s.MaxContextKeywords = 3;
+  s.UseCats = 1;
+  s.catNames = {"One", "Two", "Three"};
+  s.UseDateTime = 1;
+  site->commonWords = {"the"};
+  for (uint32_t k = 0; k < 1300; ++k) {
+    std::string alpha;
+    for (uint32_t n = 0; n <= k % 7; ++n) alpha += "alpha ";
+    std::string beta;
+    if (k % 10 != 9) {
+      for (uint32_t n = 0; n <= k % 5; ++n) beta += "beta ";
+    }
+    std::string body = k % 4 == 0 ? beta + "the " + alpha : alpha + beta;
+    if (k % 3 == 0) body += "gamma ";
+    if (k % 200 == 7) body = "delta " + body + "delta";
+    if (k >= 1250) body += " zeta";
+    std::vector<int32_t> cats = {static_cast<int32_t>(k % 3)};
+    if (k % 5 == 0) cats.push_back((static_cast<int32_t>(k) + 1) % 3);
+    const uint8_t boost = k % 13 == 0 ? 25 : k % 17 == 0 ? 3 : 0;
+    site->AddPage(Page(body, cats, boost, static_cast<int32_t>(1000 + (k * 37) % 5000)));
+  }
+}
+
+TEST(ListsInPlaceTest, ManyPagesAsWithAccumulators) {
+  FixtureSite site;
+  DescribeWideSite(&site);
+  test::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(site.WriteTo(dir.path(), &error)) << error;
+  std::vector<Query> queries = EveryMode(
+      {"alpha", "alpha beta", "beta alpha", "alpha beta gamma", "gamma beta alpha", "alpha delta",
+       "delta alpha", "delta zeta", "alpha nosuchword", "nosuchword alpha", "alpha alpha",
+       "alph* beta", "alpha the beta", "alpha -gamma", "alpha beta -delta", "-delta alpha beta",
+       "\"alpha beta\" gamma", "gamma \"beta the alpha\"", "the alpha -gamma", "zeta alpha beta gamma"});
+  for (std::vector<int32_t> cats : {std::vector<int32_t>{1}, std::vector<int32_t>{0, 2}}) {
+    for (int32_t order : {0, 1}) {
+      Query q;
+      q.text = "alpha beta gamma";
+      q.andMode = 1;
+      q.sortOrder = order;
+      q.cats = cats;
+      q.tweak = [](SearchEngine& e) { e.choices.displayCatSummary = 1; };
+      queries.push_back(q);
+    }
+  }
+  Query cut;
+  cut.text = "alpha beta";
+  cut.andMode = 1;
+  cut.tweak = [](SearchEngine& e) { e.settingsStore.MaxSearchTime = 0; };
+  queries.push_back(cut);
+  const std::vector<Outcome> outcomes = CompareWithAccumulators(dir.path(), queries);
+
+  // The plain words are read in place, beyond the cut-off; exclusions and
+  // phrases fill accumulators.
+  auto outcomeOf = [&](const char* text, int32_t andMode) -> const Outcome& {
+    for (std::size_t k = 0; k < queries.size(); ++k) {
+      if (queries[k].text == text && queries[k].andMode == andMode && queries[k].sortOrder == 0) {
+        return outcomes[k];
+      }
+    }
+    ADD_FAILURE() << text;
+    return outcomes.front();
+  };
+  const Outcome& two = outcomeOf("alpha beta", 1);
+  EXPECT_EQ(two.listsInPlace, 2u);
+  EXPECT_EQ(two.accumulators, 0u);
+  EXPECT_TRUE(two.capped);
+  EXPECT_GT(two.totalMatches, 1000u);
+  EXPECT_EQ(outcomeOf("alpha beta gamma", 1).listsInPlace, 3u);
+  EXPECT_EQ(outcomeOf("alpha delta", 1).listsInPlace, 2u);
+  for (const char* text : {"alpha -gamma", "\"alpha beta\" gamma", "-delta alpha beta"}) {
+    EXPECT_EQ(outcomeOf(text, 1).listsInPlace, 0u) << text;
+    EXPECT_GT(outcomeOf(text, 1).accumulators, 0u) << text;
   }
 }
 
