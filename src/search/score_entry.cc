@@ -11,10 +11,6 @@
 namespace kerv {
 namespace {
 
-// Above this score a page gains only 1 per further entry, so that one page
-// full of matches cannot run away from the others.
-constexpr uint32_t kScoreCap = 10000;
-
 bool DateOrder(const SearchEngine& engine) { return engine.request.sortOrder == 1; }
 
 // The phrase limits, checked before every verification in the page text.
@@ -54,35 +50,6 @@ void UpdateKeyRange(SearchEngine& engine, uint32_t page, const PageHit& h) {
 }
 
 }  // namespace
-
-bool AddScore(const Settings& s, PageHit* hit, uint32_t w, uint64_t pos, uint8_t flags) {
-  PageHit& h = *hit;
-  const bool fresh = h.score == 0;
-  if (fresh) {
-    h.score = w;
-    h.contextPos[0] = pos;
-    h.flags = flags;
-  } else {
-    h.score += h.score <= kScoreCap ? w : 1;
-    if (h.termsMatched > 0 && static_cast<int64_t>(h.termsMatched) < s.MaxContextKeywords) {
-      if (h.contextPos[1] == 0) {
-        h.contextPos[1] = pos;
-      } else if (h.contextPos[2] == 0) {
-        h.contextPos[2] = pos;
-      }
-    }
-    h.flags &= flags;
-  }
-  ++h.termsMatched;
-  return fresh;
-}
-
-void AdvanceProgress(PageHit* hit, int32_t term, int64_t required) {
-  if (hit->termProgress == static_cast<uint32_t>(term) ||
-      static_cast<int64_t>(hit->termProgress) == required) {
-    ++hit->termProgress;
-  }
-}
 
 int64_t RequiredBefore(const SearchEngine& engine, int32_t term) {
   const QueryTerms& qt = engine.query.qt;

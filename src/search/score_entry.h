@@ -40,11 +40,40 @@ uint16_t EntryWeight(const SearchEngine& engine, const WordMapEntry& entry);
 // Adds boosted weight `w` (above 0) of an entry at `pos` with `flags` of a
 // term that is not excluded to the accumulator, as ScoreEntry does: true
 // when the page had no score before.
-bool AddScore(const Settings& s, PageHit* hit, uint32_t w, uint64_t pos, uint8_t flags);
+// Inline: the walks of the lists read in place call it for every entry.
+inline bool AddScore(const Settings& s, PageHit* hit, uint32_t w, uint64_t pos, uint8_t flags) {
+  // Above this score a page gains only 1 per further entry, so that one
+  // page full of matches cannot run away from the others.
+  constexpr uint32_t kScoreCap = 10000;
+  PageHit& h = *hit;
+  const bool fresh = h.score == 0;
+  if (fresh) {
+    h.score = w;
+    h.contextPos[0] = pos;
+    h.flags = flags;
+  } else {
+    h.score += h.score <= kScoreCap ? w : 1;
+    if (h.termsMatched > 0 && static_cast<int64_t>(h.termsMatched) < s.MaxContextKeywords) {
+      if (h.contextPos[1] == 0) {
+        h.contextPos[1] = pos;
+      } else if (h.contextPos[2] == 0) {
+        h.contextPos[2] = pos;
+      }
+    }
+    h.flags &= flags;
+  }
+  ++h.termsMatched;
+  return fresh;
+}
 
 // The match-all progress rule for an entry of `term`: the page has every
 // earlier required term. `required` is RequiredBefore when it was scored.
-void AdvanceProgress(PageHit* hit, int32_t term, int64_t required);
+inline void AdvanceProgress(PageHit* hit, int32_t term, int64_t required) {
+  if (hit->termProgress == static_cast<uint32_t>(term) ||
+      static_cast<int64_t>(hit->termProgress) == required) {
+    ++hit->termProgress;
+  }
+}
 int64_t RequiredBefore(const SearchEngine& engine, int32_t term);
 
 // The search figures ScoreEntry keeps for a page scored without it, given

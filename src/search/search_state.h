@@ -98,6 +98,10 @@ inline constexpr std::size_t kMaxInPlaceLists = 8;
 
 struct InPlaceLists {
   std::vector<InPlaceList> lists;
+  // The pages the first list counted in the search figures as it was
+  // scored: a lone list needs no further walk for them, and a second list
+  // has them counted again with the merged accumulators.
+  int64_t countedPages = 0;
   bool pending() const { return !lists.empty(); }
 };
 

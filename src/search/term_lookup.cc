@@ -216,8 +216,15 @@ bool PagesAscendOnce(const SearchEngine& engine, const PageList& list) {
 
 // The search figures of the lists read in place, as ScoreEntry would have
 // counted them while scoring them. Done once, when the lists are put into
-// accumulators or when the last term has been looked up.
+// accumulators or when the last term has been looked up. The first list
+// counted its pages as it was scored; its maxima and minima stand (the
+// merged accumulators only raise a page's score and matched terms), its
+// count of pages is replaced.
 void CountInPlacePages(SearchEngine& engine) {
+  InPlaceLists& in = engine.search.inPlace;
+  if (in.lists.size() <= 1) return;
+  engine.search.pagesWithScore -= in.countedPages;
+  in.countedPages = 0;
   ForEachInPlacePage(engine, [&](uint32_t page, const PageHit& h) { CountScoredPage(engine, page, h); });
 }
 
@@ -241,6 +248,7 @@ RunStatus PutInPlaceListsInAccumulators(SearchEngine& engine) {
     *hit = h;
   });
   in.lists.clear();
+  in.countedPages = 0;
   if (full) return OutOfMemory(engine);
   return RunStatus::kContinue;
 }
@@ -255,6 +263,7 @@ RunStatus ScoreList(SearchEngine& engine, const TermLookup& t, const PageList& l
   InPlaceLists& in = st.inPlace;
   if (!t.excluded && !t.phrase && !st.browseByMeta && !st.accumulateEveryList && st.hits.count == 0 &&
       in.lists.size() < kMaxInPlaceLists && PagesAscendOnce(engine, list)) {
+    const bool first = in.lists.empty();
     InPlaceList& one = in.lists.emplace_back();
     one.term = t.number;
     one.required = RequiredBefore(engine, t.number);
@@ -265,8 +274,17 @@ RunStatus ScoreList(SearchEngine& engine, const TermLookup& t, const PageList& l
         st.searchCutShort = true;
         break;
       }
-      one.weights[k] = EntryWeight(engine, ListEntry(list, k));
+      const WordMapEntry e = ListEntry(list, k);
+      const uint16_t w = EntryWeight(engine, e);
+      one.weights[k] = w;
       one.count = k + 1;
+      if (first && w != 0) {
+        PageHit hit{};
+        AddScore(engine.settings, &hit, w, e.position, e.flags);
+        AdvanceProgress(&hit, one.term, one.required);
+        CountScoredPage(engine, e.pageIndex, hit);
+        ++in.countedPages;
+      }
     }
     return RunStatus::kContinue;
   }
