@@ -24,6 +24,20 @@ template <typename Fn>
 void ForEachInPlacePage(const SearchEngine& engine, Fn&& fn) {
   const std::vector<InPlaceList>& lists = engine.search.inPlace.lists;
   const std::size_t n = lists.size();
+  if (n == 1) {
+    // One list: its pages in its own order.
+    const InPlaceList& l = lists[0];
+    for (uint32_t k = 0; k < l.count; ++k) {
+      const uint16_t w = l.weights[k];
+      if (w == 0) continue;
+      const WordMapEntry e = ListEntry(l.list, k);
+      PageHit h{};
+      AddScore(engine.settings, &h, w, e.position, e.flags);
+      AdvanceProgress(&h, l.term, l.required);
+      fn(e.pageIndex, h);
+    }
+    return;
+  }
   uint32_t at[kMaxInPlaceLists];
   uint32_t page[kMaxInPlaceLists];
   constexpr uint32_t kEnd = UINT32_MAX;  // above every page of a list
