@@ -319,20 +319,27 @@ TEST(IndexBuilder, SpellingLinesGroupWordsBySoundAlikeKey) {
 }
 
 // The page lists spilled in runs to disk and merged give the same files as
-// the lists kept in memory, whatever the size of the buffer.
+// the lists kept in memory, whatever the size of the buffer, with the
+// joined words' lists or without them.
 TEST(IndexBuilder, SpilledRunsWriteTheSameFilesAsTheListsInMemory) {
   std::vector<std::string> vocabulary;
   for (const char* a : {"ka", "Ro", "mi", "te", "su", "LA", "ven"}) {
     for (const char* b : {"dor", "pi", "an", "El", "os"}) vocabulary.push_back(std::string(a) + b);
   }
-  auto build = [&](std::size_t bufferBytes, std::size_t* runs) {
+  struct Runs {
+    std::size_t words = 0, joined = 0;
+  };
+  auto build = [&](bool compounds, std::size_t bufferBytes, Runs* runs) {
     Builder b(2, "", bufferBytes);
     b->AddSkipWord("kados");
+    b->KeepCompounds(compounds);
     std::mt19937 rng(7);
     std::uniform_int_distribution<std::size_t> pick(0, vocabulary.size() - 1);
     auto words = [&](int n) {
       std::string text;
-      for (int i = 0; i < n; ++i) text += vocabulary[pick(rng) % (1 + pick(rng))] + (i % 9 ? " " : ", ");
+      for (int i = 0; i < n; ++i) {
+        text += vocabulary[pick(rng) % (1 + pick(rng))] + (i % 9 ? (i % 3 ? " " : ".") : ", ");
+      }
       return text;
     };
     for (int page = 0; page < 60; ++page) {
@@ -340,33 +347,44 @@ TEST(IndexBuilder, SpilledRunsWriteTheSameFilesAsTheListsInMemory) {
             {{BlockKind::kHeading, words(4)}, {BlockKind::kText, words(5 + page % 40)}}, words(2),
             "p/" + vocabulary[static_cast<std::size_t>(page) % vocabulary.size()] + ".html");
     }
-    *runs = b->spilledRuns();
+    *runs = {b->spilledRuns(), b->spilledJoinedRuns()};
     return b.Finish(128);
   };
-  std::size_t inMemoryRuns = 0, spilledRuns = 0, tinyRuns = 0;
-  const Built inMemory = build(kDefaultListBufferBytes, &inMemoryRuns);
-  EXPECT_EQ(inMemoryRuns, 0u);
-  for (std::size_t entries : {std::size_t{1}, std::size_t{37}}) {
-    std::size_t& runs = entries == 1 ? tinyRuns : spilledRuns;
-    const Built spilled = build(entries * sizeof(PendingPosting), &runs);
-    EXPECT_GT(runs, 10u);
-    EXPECT_EQ(spilled.pageText, inMemory.pageText);
-    EXPECT_EQ(spilled.wordMap, inMemory.wordMap);
-    ASSERT_EQ(spilled.in.words.size(), inMemory.in.words.size());
-    for (std::size_t i = 0; i < inMemory.in.words.size(); ++i) {
-      const IndexWordInput& a = spilled.in.words[i];
-      const IndexWordInput& b = inMemory.in.words[i];
-      EXPECT_EQ(a.word, b.word);
-      EXPECT_EQ(a.variants, b.variants);
-      EXPECT_EQ(a.common, b.common);
-      EXPECT_EQ(a.wordMapOffset, b.wordMapOffset);
+  for (const bool compounds : {false, true}) {
+    SCOPED_TRACE(compounds ? "with joined words" : "without joined words");
+    Runs inMemoryRuns;
+    const Built inMemory = build(compounds, kDefaultListBufferBytes, &inMemoryRuns);
+    EXPECT_EQ(inMemoryRuns.words, 0u);
+    EXPECT_EQ(inMemoryRuns.joined, 0u);
+    if (compounds) {
+      EXPECT_GT(inMemory.layout.limit, inMemory.layout.noSpaces + 10);
     }
-    EXPECT_EQ(spilled.spelling.size(), inMemory.spelling.size());
+    for (std::size_t entries : {std::size_t{1}, std::size_t{37}}) {
+      Runs runs;
+      const Built spilled = build(compounds, entries * sizeof(PendingPosting), &runs);
+      EXPECT_GT(runs.words, 10u);
+      if (compounds) {
+        EXPECT_GT(runs.joined, 10u);
+      }
+      EXPECT_EQ(spilled.layout.limit, inMemory.layout.limit);
+      EXPECT_EQ(spilled.pageText, inMemory.pageText);
+      EXPECT_EQ(spilled.wordMap, inMemory.wordMap);
+      ASSERT_EQ(spilled.in.words.size(), inMemory.in.words.size());
+      for (std::size_t i = 0; i < inMemory.in.words.size(); ++i) {
+        const IndexWordInput& a = spilled.in.words[i];
+        const IndexWordInput& b = inMemory.in.words[i];
+        EXPECT_EQ(a.word, b.word);
+        EXPECT_EQ(a.variants, b.variants);
+        EXPECT_EQ(a.common, b.common);
+        EXPECT_EQ(a.wordMapOffset, b.wordMapOffset);
+      }
+      EXPECT_EQ(spilled.spelling.size(), inMemory.spelling.size());
+    }
+    // The closing breaks, whole tokens of them.
+    EXPECT_EQ(inMemory.pageText.size() % static_cast<std::size_t>(inMemory.in.dictIdLen), 0u);
+    EXPECT_EQ(inMemory.pageText.substr(inMemory.pageText.size() - 128), std::string(128, '\0'));
+    EXPECT_GT(inMemory.wordMap.size(), 60u * 10 * kWordMapEntrySize);
   }
-  // The closing breaks, whole tokens of them.
-  EXPECT_EQ(inMemory.pageText.size() % static_cast<std::size_t>(inMemory.in.dictIdLen), 0u);
-  EXPECT_EQ(inMemory.pageText.substr(inMemory.pageText.size() - 128), std::string(128, '\0'));
-  EXPECT_GT(inMemory.wordMap.size(), 60u * 10 * kWordMapEntrySize);
 }
 
 // The last letters of CJK runs are reserved entries beyond the limit on

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "word_weight.h"
+
 namespace kerv {
 
 CompoundWords::CompoundWords(const std::string& joinChars,
@@ -115,6 +117,11 @@ void CompoundWords::Record(std::size_t from, uint64_t hash, bool title, bool hea
   s.heading = s.heading || heading;
 }
 
+void CompoundWords::SetBuffer(std::size_t entries, std::string scratchDir) {
+  pendingLimit_ = std::max<std::size_t>(1, entries);
+  scratchDir_ = std::move(scratchDir);
+}
+
 void CompoundWords::EndPage(uint32_t page) {
   Other();
   for (const Stat& s : stats_) {
@@ -122,6 +129,7 @@ void CompoundWords::EndPage(uint32_t page) {
     uint8_t places = 0;
     if (s.title) places |= kInTitle;
     if (s.heading) places |= kInHeading;
+    if (pending_.size() >= pendingLimit_) SpillRun();
     pending_.push_back({s.compound, page, s.first,
                         static_cast<uint16_t>(std::min<uint32_t>(s.count, UINT16_MAX)), places,
                         flagsOf_(s.title)});
@@ -130,32 +138,30 @@ void CompoundWords::EndPage(uint32_t page) {
   page_ = page + 1;
 }
 
-void CompoundWords::Finish(const SiteWordStats& site, const std::vector<uint32_t>& pageWords,
-                           std::vector<IndexWordInput>* out) {
+void CompoundWords::SpillRun() {
+  if (!runFile_.open() && (!error_.empty() || !runFile_.Create(scratchDir_, &error_))) {
+    // The builder reports the failure; the entries are dropped meanwhile.
+    pending_.clear();
+    return;
+  }
+  SortByWord(&pending_);
+  WriteRun(pending_, &runFile_);
+  pending_.clear();
+  ++runs_;
+}
+
+void CompoundWords::Finish(std::vector<IndexWordInput>* out, std::vector<uint32_t>* counts) {
   // A compound on a single page is left out: its term finds that page
   // alone, and its weight could not change the order.
-  std::vector<uint32_t> slot(keys_.size(), UINT32_MAX);
+  slot_.assign(keys_.size(), UINT32_MAX);
+  counts->clear();
   for (std::size_t c = 0; c < keys_.size(); ++c) {
     if (pageCount_[c] < kMinCompoundPages) continue;
-    slot[c] = static_cast<uint32_t>(out->size());
+    slot_[c] = static_cast<uint32_t>(counts->size());
+    counts->push_back(pageCount_[c]);
     IndexWordInput w;
     w.word = std::move(keys_[c]);
-    w.postings.reserve(pageCount_[c]);
     out->push_back(std::move(w));
-  }
-  // Pending entries are in page order: each list comes out in page order.
-  for (const Pending& p : pending_) {
-    if (slot[p.compound] == UINT32_MAX) continue;
-    PostingInput post;
-    post.page = p.page;
-    post.weight = WordWeight({.occurrences = p.occurrences,
-                              .places = p.places,
-                              .pageWords = p.page < pageWords.size() ? pageWords[p.page] : 0,
-                              .pagesWithWord = pageCount_[p.compound]},
-                             site);
-    post.flags = p.flags;
-    post.token = p.token;
-    (*out)[slot[p.compound]].postings.push_back(post);
   }
   keys_.clear();
   index_.clear();
@@ -164,7 +170,67 @@ void CompoundWords::Finish(const SiteWordStats& site, const std::vector<uint32_t
   pageCount_.clear();
   statPage_.clear();
   statSlot_.clear();
-  pending_.clear();
+}
+
+bool CompoundWords::ReadLists(const std::function<bool(uint32_t)>& group,
+                              const std::function<bool(const PendingPosting&)>& add,
+                              std::string* error) {
+  auto damaged = [&]() {
+    *error = "the scratch file of the joined words does not read back as it was written";
+    Clear();
+    return false;
+  };
+  auto stop = [&]() {
+    Clear();
+    return false;
+  };
+  // The runs cover successive ranges of pages, and the buffer the last.
+  if (runs_ > 0) {
+    if (!runFile_.StartReading(error)) return stop();
+    RunReader reader(&runFile_);
+    for (std::size_t r = 0; r < runs_; ++r) {
+      if (!reader.NextRun()) return damaged();
+      uint32_t compound, count;
+      while (reader.NextGroup(&compound, &count)) {
+        if (compound >= slot_.size()) return damaged();
+        const uint32_t e = slot_[compound];
+        if (e != UINT32_MAX && !group(e)) return stop();
+        PendingPosting p;
+        for (uint32_t k = 0; k < count; ++k) {
+          if (!reader.NextEntry(&p)) return damaged();
+          p.word = e;
+          if (e != UINT32_MAX && !add(p)) return stop();
+        }
+      }
+      if (reader.failed()) return damaged();
+    }
+  }
+  SortByWord(&pending_);
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    PendingPosting p = pending_[i];
+    if (p.word >= slot_.size()) return damaged();
+    const uint32_t e = slot_[p.word];
+    if (e == UINT32_MAX) continue;
+    if ((i == 0 || pending_[i].word != pending_[i - 1].word) && !group(e)) return stop();
+    p.word = e;
+    if (!add(p)) return stop();
+  }
+  Clear();
+  return true;
+}
+
+void CompoundWords::Clear() {
+  keys_.clear();
+  index_.clear();
+  parts_.clear();
+  partsAt_.assign(1, 0);
+  pageCount_.clear();
+  statPage_.clear();
+  statSlot_.clear();
+  std::vector<PendingPosting>().swap(pending_);
+  runFile_.Close();
+  runs_ = 0;
+  slot_.clear();
   page_ = 0;
 }
 

@@ -26,7 +26,8 @@
 #include <vector>
 
 #include "index/index_writer.h"
-#include "word_weight.h"
+#include "posting_runs.h"
+#include "spill_file.h"
 
 namespace kerv {
 
@@ -61,12 +62,28 @@ class CompoundWords {
 
   std::size_t size() const { return keys_.size(); }
 
-  // The entries of the compounds on kMinCompoundPages pages or more, in the
-  // order of their first appearance, with their page lists weighed against
-  // `site` and `pageWords` (the words of each page).
-  // The collector is empty afterwards.
-  void Finish(const SiteWordStats& site, const std::vector<uint32_t>& pageWords,
-              std::vector<IndexWordInput>* out);
+  // Keeps at most `entries` page list entries in memory: past that they are
+  // sorted into a run of a scratch file in `scratchDir` (posting_runs.h).
+  // Unlimited by default.
+  void SetBuffer(std::size_t entries, std::string scratchDir);
+  std::size_t spilledRuns() const { return runs_; }
+  // The first failure to make or write the scratch file ("" when none).
+  const std::string& error() const { return error_; }
+
+  // Appends the entries of the compounds on kMinCompoundPages pages or
+  // more, in the order of their first appearance, without page lists; the
+  // length of each one's list goes to `counts`. The lists stay to be read
+  // by ReadLists.
+  void Finish(std::vector<IndexWordInput>* out, std::vector<uint32_t>* counts);
+
+  // Gives the lists of Finish's entries in pieces: `group(e)` starts a
+  // piece of entry e (its place in Finish's output), and `add(p)` gives
+  // its entries in page order, p.word being e. The pieces of an entry come
+  // in page order too. Stops at the first false of the callbacks; on a
+  // scratch file that does not read back, false with `error` set. The
+  // collector is empty afterwards.
+  bool ReadLists(const std::function<bool(uint32_t)>& group,
+                 const std::function<bool(const PendingPosting&)>& add, std::string* error);
 
  private:
   struct Stat {
@@ -75,14 +92,6 @@ class CompoundWords {
     uint32_t first = 0;
     bool title = false;
     bool heading = false;
-  };
-  struct Pending {
-    uint32_t compound;
-    uint32_t page;
-    uint32_t token;
-    uint16_t occurrences;
-    uint8_t places;
-    uint8_t flags;
   };
   struct RunWord {
     uint32_t word;
@@ -93,6 +102,8 @@ class CompoundWords {
   // Whether compound `compound` is the part of the run from word `from`.
   bool Same(uint32_t compound, std::size_t from) const;
   void Record(std::size_t from, uint64_t hash, bool title, bool heading);
+  void SpillRun();
+  void Clear();
 
   bool joins_[256] = {};
   std::function<std::string_view(uint32_t)> baseOf_;
@@ -115,7 +126,16 @@ class CompoundWords {
   std::vector<uint32_t> statSlot_;
   std::vector<Stat> stats_;
   uint32_t page_ = 0;
-  std::vector<Pending> pending_;
+  // Page list entries not yet in a run, in page order (word: the
+  // compound), and the runs.
+  std::vector<PendingPosting> pending_;
+  std::size_t pendingLimit_ = SIZE_MAX;
+  std::string scratchDir_;
+  std::string error_;
+  SpillFile runFile_;
+  std::size_t runs_ = 0;
+  // The place of each compound in Finish's output, UINT32_MAX if left out.
+  std::vector<uint32_t> slot_;
 };
 
 }  // namespace kerv

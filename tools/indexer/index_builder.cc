@@ -51,7 +51,8 @@ IndexBuilder::IndexBuilder(WordNormaliser* normaliser, std::string joinChars,
                            std::string scratchDir, std::size_t listBufferBytes)
     : normaliser_(normaliser),
       // The buffer and the copy its sort makes.
-      pendingLimit_(std::max<std::size_t>(1, listBufferBytes / (2 * sizeof(PendingPosting)))),
+      bufferEntries_(std::max<std::size_t>(1, listBufferBytes / (2 * sizeof(PendingPosting)))),
+      pendingLimit_(bufferEntries_),
       scratchDir_(std::move(scratchDir)),
       splitClasses_(MakeSplitClasses(joinChars)),
       compounds_(
@@ -62,6 +63,15 @@ IndexBuilder::IndexBuilder(WordNormaliser* normaliser, std::string joinChars,
   for (const char* s : {".", ",", ";", ":", "!", "?", ")", "]"}) ReservedToken(PieceKind::kSuffix, s);
   for (const char* s : {"(", "["}) ReservedToken(PieceKind::kPrefix, s);
   for (const char* s : {"-", "/", "'"}) ReservedToken(PieceKind::kJoiner, s);
+}
+
+void IndexBuilder::KeepCompounds(bool keep) {
+  keepCompounds_ = keep;
+  // The joined words' entries take a quarter of the buffer, the words' the
+  // rest.
+  const std::size_t joined = keep ? std::max<std::size_t>(1, bufferEntries_ / 4) : 0;
+  pendingLimit_ = std::max<std::size_t>(1, bufferEntries_ - joined);
+  if (keep) compounds_.SetBuffer(joined, scratchDir_);
 }
 
 void IndexBuilder::AddSkipWord(const std::string& word) {
@@ -391,19 +401,20 @@ void IndexBuilder::SpillRun() {
   ++runs_;
 }
 
-uint8_t IndexBuilder::Weigh(const PendingPosting& p, const SiteWordStats& site) const {
+uint8_t IndexBuilder::Weigh(const PendingPosting& p, uint32_t pagesWithWord,
+                            const SiteWordStats& site) const {
   return WordWeight({.occurrences = p.occurrences,
                      .places = p.places,
                      .pageWords = pageWords_[p.page],
-                     .pagesWithWord = pageCount_[p.word]},
+                     .pagesWithWord = pagesWithWord},
                     site);
 }
 
 bool IndexBuilder::WriteWordMap(const std::string& dir, const std::vector<uint32_t>& order,
                                 const std::vector<uint64_t>& pageTextStart, int dictIdLen,
                                 std::vector<IndexWordInput>* entries, std::size_t firstJoined,
-                                std::size_t endJoined, std::vector<int64_t>* offsets,
-                                std::string* error) {
+                                const std::vector<uint32_t>& joinedCounts,
+                                std::vector<int64_t>* offsets, std::string* error) {
   // Every list's place is known from the counts: the lists follow each
   // other in dictionary order, each 4 bytes of count and 10 an entry.
   std::vector<uint64_t> listAt(words_.size(), 0);
@@ -424,8 +435,20 @@ bool IndexBuilder::WriteWordMap(const std::string& dir, const std::vector<uint32
 
   WordMapFileWriter out;
   if (!out.Open(dir, error)) return false;
-  // The entries of one word from one run, written where they belong.
-  std::vector<uint32_t> written(words_.size(), 0);
+  // The entries of one word from one run, written where they belong; the
+  // joined words' lists follow the words', in the order of their entries.
+  struct Lists {
+    std::vector<uint64_t> at;
+    const std::vector<uint32_t>* counts;
+    std::vector<uint32_t> written;
+  };
+  Lists wordLists{std::move(listAt), &pageCount_, std::vector<uint32_t>(words_.size(), 0)};
+  Lists joinedLists{std::vector<uint64_t>(joinedCounts.size(), 0), &joinedCounts,
+                    std::vector<uint32_t>(joinedCounts.size(), 0)};
+  for (std::size_t e = 0; e < joinedCounts.size(); ++e) {
+    joinedLists.at[e] = size;
+    size += kWordMapCountWidth + uint64_t{joinedCounts[e]} * kWordMapEntrySize;
+  }
   std::string buffer;
   uint64_t bufferAt = 0;
   auto flush = [&]() {
@@ -440,29 +463,30 @@ bool IndexBuilder::WriteWordMap(const std::string& dir, const std::vector<uint32
     *error = "a scratch file of the index does not read back as it was written";
     return false;
   };
-  auto startGroup = [&](uint32_t word) {
+  auto startGroup = [&](Lists& lists, uint32_t word) {
     if (!flush()) return false;
-    if (word >= words_.size() || common_[word] != 0) return damaged();
-    bufferAt = listAt[word];
-    if (written[word] == 0) {
-      AppendLittleEndian(&buffer, pageCount_[word], kWordMapCountWidth);
+    if (word >= lists.at.size() || (&lists == &wordLists && common_[word] != 0)) return damaged();
+    bufferAt = lists.at[word];
+    if (lists.written[word] == 0) {
+      AppendLittleEndian(&buffer, (*lists.counts)[word], kWordMapCountWidth);
     } else {
-      bufferAt += kWordMapCountWidth + uint64_t{written[word]} * kWordMapEntrySize;
+      bufferAt += kWordMapCountWidth + uint64_t{lists.written[word]} * kWordMapEntrySize;
     }
     return true;
   };
   const uint64_t width = static_cast<uint64_t>(dictIdLen);
-  auto addEntry = [&](const PendingPosting& p) {
-    if (p.page >= pages_.size() || written[p.word] >= pageCount_[p.word]) return damaged();
+  auto addEntry = [&](Lists& lists, const PendingPosting& p) {
+    const uint32_t count = (*lists.counts)[p.word];
+    if (p.page >= pages_.size() || lists.written[p.word] >= count) return damaged();
     const uint64_t position = pageTextStart[p.page] + uint64_t{p.token} * width;
     if (position > kMaxWordMapPosition) {
       *error = "the page texts pass the 40-bit positions of the page lists";
       return false;
     }
     uint8_t record[kWordMapEntrySize];
-    EncodeWordMapEntry(WordMapEntry{Weigh(p, site), p.flags, p.page, position}, record);
+    EncodeWordMapEntry(WordMapEntry{Weigh(p, count, site), p.flags, p.page, position}, record);
     buffer.append(reinterpret_cast<const char*>(record), sizeof record);
-    ++written[p.word];
+    ++lists.written[p.word];
     return buffer.size() < (std::size_t{1} << 20) || flush();
   };
 
@@ -473,10 +497,12 @@ bool IndexBuilder::WriteWordMap(const std::string& dir, const std::vector<uint32
       if (!reader.NextRun()) return damaged();
       uint32_t word, count;
       while (reader.NextGroup(&word, &count)) {
-        if (!startGroup(word)) return false;
+        if (!startGroup(wordLists, word)) return false;
         PendingPosting p;
         for (uint32_t c = 0; c < count; ++c) {
-          if (!reader.NextEntry(&p) || !addEntry(p)) return reader.failed() ? damaged() : false;
+          if (!reader.NextEntry(&p) || !addEntry(wordLists, p)) {
+            return reader.failed() ? damaged() : false;
+          }
         }
       }
       if (reader.failed()) return damaged();
@@ -485,37 +511,29 @@ bool IndexBuilder::WriteWordMap(const std::string& dir, const std::vector<uint32
   }
   SortByWord(&pending_);
   for (std::size_t i = 0; i < pending_.size(); ++i) {
-    if ((i == 0 || pending_[i].word != pending_[i - 1].word) && !startGroup(pending_[i].word)) {
+    if ((i == 0 || pending_[i].word != pending_[i - 1].word) &&
+        !startGroup(wordLists, pending_[i].word)) {
       return false;
     }
-    if (!addEntry(pending_[i])) return false;
+    if (!addEntry(wordLists, pending_[i])) return false;
   }
   std::vector<PendingPosting>().swap(pending_);
   if (!flush()) return false;
   for (uint32_t index = 0; index < words_.size(); ++index) {
-    if (common_[index] == 0 && written[index] != pageCount_[index]) return damaged();
+    if (common_[index] == 0 && wordLists.written[index] != pageCount_[index]) return damaged();
   }
-  // The joined words' lists (compound_words.h), kept in memory, after the
-  // words'.
-  for (std::size_t e = firstJoined; e < endJoined && e < entries->size(); ++e) {
-    IndexWordInput& w = (*entries)[e];
-    w.wordMapOffset = static_cast<int64_t>(size);
-    bufferAt = size;
-    AppendLittleEndian(&buffer, w.postings.size(), kWordMapCountWidth);
-    for (const PostingInput& post : w.postings) {
-      if (post.page >= pages_.size()) return damaged();
-      const uint64_t position = pageTextStart[post.page] + uint64_t{post.token} * width;
-      if (position > kMaxWordMapPosition) {
-        *error = "the page texts pass the 40-bit positions of the page lists";
-        return false;
-      }
-      uint8_t record[kWordMapEntrySize];
-      EncodeWordMapEntry(WordMapEntry{post.weight, post.flags, post.page, position}, record);
-      buffer.append(reinterpret_cast<const char*>(record), sizeof record);
+  // The joined words' lists (compound_words.h), from their own runs.
+  if (!compounds_.ReadLists([&](uint32_t e) { return startGroup(joinedLists, e); },
+                            [&](const PendingPosting& p) { return addEntry(joinedLists, p); },
+                            error)) {
+    return false;
+  }
+  if (!flush()) return false;
+  for (std::size_t e = 0; e < joinedCounts.size(); ++e) {
+    if (joinedLists.written[e] != joinedCounts[e]) return damaged();
+    if (firstJoined + e < entries->size()) {
+      (*entries)[firstJoined + e].wordMapOffset = static_cast<int64_t>(joinedLists.at[e]);
     }
-    size += kWordMapCountWidth + uint64_t{w.postings.size()} * kWordMapEntrySize;
-    std::vector<PostingInput>().swap(w.postings);
-    if (!flush()) return false;
   }
   return out.Close(size, error);
 }
@@ -523,8 +541,8 @@ bool IndexBuilder::WriteWordMap(const std::string& dir, const std::vector<uint32
 bool IndexBuilder::Finish(const std::string& dir, std::size_t textTail, IndexInput* in,
                           DictionaryLayout* layout, std::vector<SpellingInput>* spelling,
                           std::string* error) {
-  if (!scratchError_.empty()) {
-    *error = scratchError_;
+  if (!scratchError_.empty() || !compounds_.error().empty()) {
+    *error = scratchError_.empty() ? compounds_.error() : scratchError_;
     return false;
   }
   // Reserved numbers, kind by kind.
@@ -538,13 +556,9 @@ bool IndexBuilder::Finish(const std::string& dir, std::size_t textTail, IndexInp
   layout->prefixes = static_cast<int32_t>(firstOfKind[2] - 1);
   layout->noSpaces = static_cast<int32_t>(firstOfKind[3] - 1);
   // The joined words follow the reserved marks.
-  SiteWordStats site;
-  site.pages = static_cast<uint32_t>(pages_.size());
-  uint64_t allWords = 0;
-  for (uint32_t w : pageWords_) allWords += w;
-  site.meanPageWords = pages_.empty() ? 0.0 : static_cast<double>(allWords) / pages_.size();
   std::vector<IndexWordInput> compounds;
-  compounds_.Finish(site, pageWords_, &compounds);
+  std::vector<uint32_t> compoundCounts;
+  compounds_.Finish(&compounds, &compoundCounts);
   next += static_cast<uint32_t>(compounds.size());
   layout->limit = static_cast<int32_t>(next - 1);
 
@@ -636,8 +650,8 @@ bool IndexBuilder::Finish(const std::string& dir, std::size_t textTail, IndexInp
     tokenFile_.Close();
   }
   std::vector<int64_t> offsets;
-  if (!WriteWordMap(dir, order, pageTextStart, dictIdLen, &in->words, firstCompound, next,
-                    &offsets, error)) {
+  if (!WriteWordMap(dir, order, pageTextStart, dictIdLen, &in->words, firstCompound,
+                    compoundCounts, &offsets, error)) {
     return false;
   }
   for (std::size_t rank = 0; rank < order.size(); ++rank) {

@@ -92,7 +92,8 @@ class IndexBuilder {
   void SetCjkPairs(bool on) { cjkPairs_ = on; }
   // Keeps the joined words of the pages as entries of their own (off by
   // default).
-  void KeepCompounds(bool keep) { keepCompounds_ = keep; }
+  // Their page list entries take a share of the buffer's memory.
+  void KeepCompounds(bool keep);
 
   // Skip words: found by search.cgi but listed as common, with no page list.
   void AddSkipWord(const std::string& word);
@@ -106,6 +107,7 @@ class IndexBuilder {
 
   // Runs of page list entries written to disk so far.
   std::size_t spilledRuns() const { return runs_; }
+  std::size_t spilledJoinedRuns() const { return compounds_.spilledRuns(); }
 
   // Numbers the dictionary, writes kerv_pagetext.kdat (closed by at least
   // `textTail` bytes of end-of-page breaks) and kerv_wordmap.kdat into
@@ -164,17 +166,19 @@ class IndexBuilder {
   PageStat& StatOf(uint32_t word);
   PageStat* FindStat(uint32_t word);
   // The weight of an entry, once every word's count of pages is known.
-  uint8_t Weigh(const PendingPosting& p, const SiteWordStats& site) const;
+  uint8_t Weigh(const PendingPosting& p, uint32_t pagesWithWord, const SiteWordStats& site) const;
   // Sorts the page list buffer into a run on disk.
   void SpillRun();
   bool OpenScratch(SpillFile* file);
   // Writes kerv_wordmap.kdat from the runs and the buffer.
-  // Writes the words' page lists, then those of entries [firstJoined,
-  // endJoined) of `entries` (the joined words), whose offsets it sets.
+  // Writes the words' page lists, then those of the joined words (their
+  // lengths `joinedCounts`), entries from `firstJoined` of `entries`, whose
+  // offsets it sets.
   bool WriteWordMap(const std::string& dir, const std::vector<uint32_t>& order,
                     const std::vector<uint64_t>& pageTextStart, int dictIdLen,
                     std::vector<IndexWordInput>* entries, std::size_t firstJoined,
-                    std::size_t endJoined, std::vector<int64_t>* offsets, std::string* error);
+                    const std::vector<uint32_t>& joinedCounts, std::vector<int64_t>* offsets,
+                    std::string* error);
 
   WordNormaliser* normaliser_;
   std::unordered_set<std::string> skipBases_;
@@ -185,6 +189,7 @@ class IndexBuilder {
   std::vector<uint8_t> common_;
   // Page list entries not yet in a run, in page order, and the runs.
   std::vector<PendingPosting> pending_;
+  std::size_t bufferEntries_;  // of the words' and the joined words' buffers together
   std::size_t pendingLimit_;
   SpillFile runFile_;
   std::size_t runs_ = 0;
