@@ -9,7 +9,8 @@
 // The two large parts do not stay in memory: each page's tokens go to a
 // scratch file as the page is added, and the page list entries gather in a
 // buffer of a fixed size that is sorted into a run on disk whenever it is
-// full (posting_runs.h). Finish writes kerv_pagetext.kdat and
+// full (posting_runs.h); the joined words' entries do the same in a share
+// of that buffer. Finish writes kerv_pagetext.kdat and
 // kerv_wordmap.kdat from them, and hands the rest (pages, dictionary) to the
 // writing library. The files are the same whatever the buffer's size.
 //
