@@ -51,8 +51,8 @@ cp -R "$root/sample/site" "$site"
 python3 "$root/scripts/make-pdf.py" "$root/sample/documents/pruning-calendar.json" \
   "$site/guides/pruning-calendar.pdf"
 mkdir -p "$www/newsletters" "$www/newsletter-search"
-for spec in "$root"/sample/newsletters/*.json; do
-  python3 "$root/scripts/make-pdf.py" "$spec" "$www/newsletters/$(basename "$spec" .json).pdf"
+for layout in "$root"/sample/newsletters/*.json; do
+  python3 "$root/scripts/make-pdf.py" "$layout" "$www/newsletters/$(basename "$layout" .json).pdf"
 done
 cp -R "$site/." "$www/"
 cp "$root/js/kerv-highlight.js" "$root/js/kerv-search.js" "$www/"

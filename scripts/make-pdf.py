@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes a small PDF document of text pages, for the demo and the tests.
 
-    scripts/make-pdf.py SPEC.json OUT.pdf
+    scripts/make-pdf.py LAYOUT.json OUT.pdf
 
-SPEC is a JSON object:
+LAYOUT is a JSON object:
     {"info": {"Title": "...", "Subject": "...", "Season": "..."},
      "date": "2024-03-05",                 # CreationDate and ModDate (optional)
      "pages": [["first line", "second line"], ["page two"]]}
@@ -51,7 +51,7 @@ def page_stream(lines):
     return b"\n".join(ops) + b"\n"
 
 
-def build(spec):
+def build(layout):
     objects = []  # bytes of objects 1..n
 
     def add(body):
@@ -63,7 +63,7 @@ def build(spec):
     font = add(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
                b"/Encoding /WinAnsiEncoding >>")
     kids = []
-    for lines in spec.get("pages", []):
+    for lines in layout.get("pages", []):
         stream = page_stream(lines)
         content = add(b"<< /Length %d >>\nstream\n%sendstream" % (len(stream), stream))
         kids.append(add(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 %d %d] "
@@ -72,9 +72,9 @@ def build(spec):
     objects[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % pages
     objects[pages - 1] = (b"<< /Type /Pages /Kids [%s] /Count %d >>"
                           % (b" ".join(b"%d 0 R" % k for k in kids), len(kids)))
-    info = dict(spec.get("info", {}))
-    if "date" in spec:
-        stamp = "D:" + spec["date"].replace("-", "") + "120000Z"
+    info = dict(layout.get("info", {}))
+    if "date" in layout:
+        stamp = "D:" + layout["date"].replace("-", "") + "120000Z"
         info.setdefault("CreationDate", stamp)
         info.setdefault("ModDate", stamp)
     info_obj = add(b"<< " + b" ".join(b"/%s %s" % (k.encode("ascii"), pdf_string(v))
@@ -96,10 +96,10 @@ def build(spec):
 
 def main():
     if len(sys.argv) != 3:
-        sys.exit("usage: make-pdf.py SPEC.json OUT.pdf")
+        sys.exit("usage: make-pdf.py LAYOUT.json OUT.pdf")
     with open(sys.argv[1], encoding="utf-8") as f:
-        spec = json.load(f)
-    data = build(spec)
+        layout = json.load(f)
+    data = build(layout)
     with open(sys.argv[2], "wb") as f:
         f.write(data)
 

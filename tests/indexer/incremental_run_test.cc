@@ -235,24 +235,24 @@ TEST_P(ARerun, ParsesOnlyWhatChangedAndWritesTheSameIndex) {
 INSTANTIATE_TEST_SUITE_P(IncrementalRun, ARerun, ::testing::ValuesIn(kRerunCases),
                          CaseName<RerunCase>);
 
-// A PDF document written by scripts/make-pdf.py from `spec`; each spec is
+// A PDF document written by scripts/make-pdf.py from `layout`; each layout is
 // written once for the whole test program.
-const std::string& PdfBytes(const std::string& spec) {
+const std::string& PdfBytes(const std::string& layout) {
   static std::map<std::string, std::string> made;
-  auto it = made.find(spec);
+  auto it = made.find(layout);
   if (it != made.end()) return it->second;
   TempDir dir;
   const std::string command = "python3 '" KERV_SOURCE_DIR "/scripts/make-pdf.py' '" +
-                              dir.Write("spec.json", spec) + "' '" + dir.File("out.pdf") + "'";
+                              dir.Write("layout.json", layout) + "' '" + dir.File("out.pdf") + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return made.emplace(spec, ReadFile(dir.File("out.pdf"))).first->second;
+  return made.emplace(layout, ReadFile(dir.File("out.pdf"))).first->second;
 }
 
-constexpr const char kCalendarSpec[] =
+constexpr const char kCalendarLayout[] =
     R"({"info": {"Title": "Pruning calendar"}, "date": "2024-01-12",
         "pages": [["January", "Prune apple trees."], ["February", "Graft scions."],
                   ["March"], ["April"]]})";
-constexpr const char kSpringSpec[] =
+constexpr const char kSpringLayout[] =
     R"({"info": {"Title": "Orchard News"}, "date": "2024-03-05",
         "pages": [["Spring issue", "Blossom week."], ["Grafting day", "Cleft grafting."]]})";
 
@@ -268,8 +268,8 @@ void AddDocuments(Site* t) {
     ASSERT_TRUE(ApplyConfigValue(key, value, "", &t->config_, &error)) << error;
   }
   t->config_.extensions.push_back(".pdf");
-  t->Write("guide/calendar.pdf", PdfBytes(kCalendarSpec));
-  t->Write("news/spring.pdf", PdfBytes(kSpringSpec));
+  t->Write("guide/calendar.pdf", PdfBytes(kCalendarLayout));
+  t->Write("news/spring.pdf", PdfBytes(kSpringLayout));
 }
 
 std::size_t Thumbnails(const std::map<std::string, std::string>& files) {

@@ -22,11 +22,11 @@ namespace {
 
 using test::RunGet;
 
-void MakePdf(const test::TempDir& dir, const std::string& name, const std::string& spec) {
-  const std::string specPath = dir.Write(name + ".json", spec);
+void MakePdf(const test::TempDir& dir, const std::string& name, const std::string& layout) {
+  const std::string layoutPath = dir.Write(name + ".json", layout);
   const std::string out = dir.File(name);
   const std::string command =
-      "python3 '" KERV_SOURCE_DIR "/scripts/make-pdf.py' '" + specPath + "' '" + out + "'";
+      "python3 '" KERV_SOURCE_DIR "/scripts/make-pdf.py' '" + layoutPath + "' '" + out + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
