@@ -139,15 +139,10 @@ void CompoundWords::EndPage(uint32_t page) {
 }
 
 void CompoundWords::SpillRun() {
-  if (!runFile_.open() && (!error_.empty() || !runFile_.Create(scratchDir_, &error_))) {
-    // The builder reports the failure; the entries are dropped meanwhile.
-    pending_.clear();
-    return;
-  }
-  SortByWord(&pending_);
-  WriteRun(pending_, &runFile_);
-  pending_.clear();
-  ++runs_;
+  // The builder reports a scratch file that could not be made.
+  const bool ready =
+      runFile_.open() || (error_.empty() && runFile_.Create(scratchDir_, &error_));
+  if (SpillSortedRun(&pending_, ready ? &runFile_ : nullptr)) ++runs_;
 }
 
 void CompoundWords::Finish(std::vector<IndexWordInput>* out, std::vector<uint32_t>* counts) {
@@ -163,6 +158,10 @@ void CompoundWords::Finish(std::vector<IndexWordInput>* out, std::vector<uint32_
     w.word = std::move(keys_[c]);
     out->push_back(std::move(w));
   }
+  ClearKeys();
+}
+
+void CompoundWords::ClearKeys() {
   keys_.clear();
   index_.clear();
   parts_.clear();
@@ -220,13 +219,7 @@ bool CompoundWords::ReadLists(const std::function<bool(uint32_t)>& group,
 }
 
 void CompoundWords::Clear() {
-  keys_.clear();
-  index_.clear();
-  parts_.clear();
-  partsAt_.assign(1, 0);
-  pageCount_.clear();
-  statPage_.clear();
-  statSlot_.clear();
+  ClearKeys();
   std::vector<PendingPosting>().swap(pending_);
   runFile_.Close();
   runs_ = 0;

@@ -103,6 +103,9 @@ class CompoundWords {
   bool Same(uint32_t compound, std::size_t from) const;
   void Record(std::size_t from, uint64_t hash, bool title, bool heading);
   void SpillRun();
+  // Forgets the compounds found (their keys, parts and counts); Clear also
+  // lets go of the pending entries and the run file.
+  void ClearKeys();
   void Clear();
 
   bool joins_[256] = {};

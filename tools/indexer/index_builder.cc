@@ -390,15 +390,9 @@ bool IndexBuilder::OpenScratch(SpillFile* file) {
 }
 
 void IndexBuilder::SpillRun() {
-  if (!runFile_.open() && !OpenScratch(&runFile_)) {
-    // Finish reports the failure; the entries are dropped meanwhile.
-    pending_.clear();
-    return;
-  }
-  SortByWord(&pending_);
-  WriteRun(pending_, &runFile_);
-  pending_.clear();
-  ++runs_;
+  // Finish reports a scratch file that could not be made.
+  const bool ready = runFile_.open() || OpenScratch(&runFile_);
+  if (SpillSortedRun(&pending_, ready ? &runFile_ : nullptr)) ++runs_;
 }
 
 uint8_t IndexBuilder::Weigh(const PendingPosting& p, uint32_t pagesWithWord,

@@ -25,6 +25,16 @@ void SortByWord(std::vector<PendingPosting>* entries) {
   }
 }
 
+bool SpillSortedRun(std::vector<PendingPosting>* pending, SpillFile* file) {
+  const bool written = file != nullptr;
+  if (written) {
+    SortByWord(pending);
+    WriteRun(*pending, file);
+  }
+  pending->clear();
+  return written;
+}
+
 void WriteRun(const std::vector<PendingPosting>& entries, SpillFile* file) {
   uint64_t groups = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -48,6 +48,11 @@ void SortByWord(std::vector<PendingPosting>* entries);
 // Appends `entries`, sorted by word, to `file` as one run.
 void WriteRun(const std::vector<PendingPosting>& entries, SpillFile* file);
 
+// Sorts `pending` by word, appends it to `file` as one run and empties it.
+// With no file (it could not be made: the caller reports that) the entries
+// are dropped. Returns whether a run was written.
+bool SpillSortedRun(std::vector<PendingPosting>* pending, SpillFile* file);
+
 // Reads back the runs of a scratch file, group by group.
 class RunReader {
  public:
