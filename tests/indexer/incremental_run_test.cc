@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "captured_run.h"
 #include "config/data_folder.h"
 #include "index/lookup_format.h"
 #include "indexer_config.h"
@@ -131,16 +132,7 @@ class Site {
     IndexerConfig config = config_;
     config.fullRun = full;
     RunResult run;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    run.status = RunIndexer(config, out, err, &run.summary);
-    for (auto [file, text] : {std::pair{out, &run.out}, std::pair{err, &run.err}}) {
-      std::rewind(file);
-      char buf[4096];
-      std::size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) text->append(buf, n);
-      std::fclose(file);
-    }
+    run.status = test::RunIndexerCaptured(config, &run.out, &run.err, &run.summary);
     return run;
   }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "captured_run.h"
 #include "indexer_config.h"
 #include "support/cgi_runner.h"
 
@@ -35,18 +36,9 @@ struct IndexRun {
 };
 
 IndexRun Index(const IndexerConfig& config) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
   RunSummary summary;
   IndexRun run;
-  run.status = RunIndexer(config, out, err, &summary);
-  for (auto [file, text] : {std::pair{out, &run.out}, std::pair{err, &run.err}}) {
-    std::rewind(file);
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) text->append(buf, n);
-    std::fclose(file);
-  }
+  run.status = test::RunIndexerCaptured(config, &run.out, &run.err, &summary);
   return run;
 }
 
